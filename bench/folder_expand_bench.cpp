@@ -7,8 +7,12 @@
 // without running (a timer ticks every 5 ms meanwhile), which says whether
 // the window stayed responsive. Our model also finds out, for each
 // sub-folder, whether it has sub-folders of its own (the disclosure
-// triangle); QFileSystemModel does not. Runs alternate, five of each after
-// one unmeasured run of each; medians and ratios are printed.
+// triangle); QFileSystemModel does not. Our first rows show before that
+// look and their triangles follow: the time they arrive is printed for our
+// side alone. QFileSystemModel starts its reading thread when it is made,
+// ours when it is made too, both before the clock starts. Runs alternate,
+// five of each after one unmeasured run of each; medians and ratios are
+// printed.
 //
 // The folder is generated into a temporary folder and removed afterwards.
 
@@ -36,6 +40,7 @@ struct Measure {
     double firstMs = 0;
     double allMs = 0;
     double stallMs = 0;
+    double marksMs = 0;   // the first rows' disclosure triangles known (ours only)
 };
 
 // Runs the event loop until `done`, noting the first rows and the longest
@@ -61,6 +66,13 @@ Measure expand(QTreeView& view, QAbstractItemModel& model, const QModelIndex& fo
                 measure.firstMs = clock.nsecsElapsed() / 1e6;
             }
         });
+    // Our first rows come without their triangles; a change of the first row
+    // after it was inserted brings them.
+    QMetaObject::Connection changed = QObject::connect(&model, &QAbstractItemModel::dataChanged,
+        [&](const QModelIndex& topLeft) {
+            if (first && measure.marksMs == 0 && topLeft.parent() == folder && topLeft.row() == 0)
+                measure.marksMs = clock.nsecsElapsed() / 1e6;
+        });
     clock.start();
     ticker.start();
     view.expand(folder);
@@ -69,6 +81,7 @@ Measure expand(QTreeView& view, QAbstractItemModel& model, const QModelIndex& fo
     measure.allMs = clock.nsecsElapsed() / 1e6;
     ticker.stop();
     QObject::disconnect(inserted);
+    QObject::disconnect(changed);
     return measure;
 }
 
@@ -127,6 +140,7 @@ int main(int argc, char** argv)
     runOurs(root);
     runPeer(root);
     std::vector<double> ours[3];
+    std::vector<double> oursMarks;
     std::vector<double> peer[3];
     for (int run = 0; run < kRuns; ++run) {
         const Measure a = runOurs(root);
@@ -134,6 +148,7 @@ int main(int argc, char** argv)
         ours[0].push_back(a.firstMs);
         ours[1].push_back(a.allMs);
         ours[2].push_back(a.stallMs);
+        oursMarks.push_back(a.marksMs);
         peer[0].push_back(b.firstMs);
         peer[1].push_back(b.allMs);
         peer[2].push_back(b.stallMs);
@@ -146,5 +161,6 @@ int main(int argc, char** argv)
         const double b = median(peer[i]);
         std::printf("%-26s %14.1f %18.1f %8.2f\n", names[i], a, b, b > 0 ? a / b : 0.0);
     }
+    std::printf("%-26s %14.1f %18s\n", "first rows' triangles", median(oursMarks), "(makes none)");
     return 0;
 }

@@ -2,9 +2,11 @@
 // pages (2480 x 3508 JPEG, 300 dpi) loaded into the save-as-PDF dialog's
 // strip, against vipsthumbnail --size 72x88 over the same files; and the 30
 // pages of a PDF of ours loaded into the add strip, against pdftoppm
-// -scale-to 240 over the same PDF. Each side is a whole process that writes
-// every thumbnail as a file (JPEG for the pictures, PNG for the pages), on
-// one thread (VIPS_CONCURRENCY=1 for vips; the others use one anyway).
+// -scale-to over the same PDF at the longer side of the strip's picture
+// frame (88), so both sides write the same number of pages at the same
+// size. Each side is a whole process that writes every thumbnail as a file
+// (JPEG for the pictures, PNG for the pages), on one thread
+// (VIPS_CONCURRENCY=1 for vips; the others use one anyway).
 //
 // Our side is this program started again with --strip or --add: it builds
 // the dialog offscreen, scrolls the strip from end to end and drives the
@@ -25,6 +27,7 @@
 #include "mfpSavePDFDlog.h"
 #include "mfpSavePDFImageMatrix.h"
 #include "mfpSavePDFPreviewController.h"
+#include "mfpSavePDFThumbnailCell.h"
 
 #include "AlertService.h"
 #include "Clock.h"
@@ -45,6 +48,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -269,6 +273,9 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     makeInputs();
     const QString self = QCoreApplication::applicationFilePath();
+    // The add strip draws a page to fit its cards' picture frame.
+    const QSizeF frame = mfpSavePDFThumbnailCell::imageFrameSize();
+    const int pageSide = int(std::ceil(std::max(frame.width(), frame.height())));
     std::vector<Side> sides = {
         {"100 pictures into the strip | ours",
          [&self](const QString& out) { return QStringList{self, QStringLiteral("--strip"), out}; }, {},
@@ -283,9 +290,9 @@ int main(int argc, char** argv)
         {"30 PDF pages into the add strip | ours",
          [&self](const QString& out) { return QStringList{self, QStringLiteral("--add"), out}; }, {},
          QStringLiteral("*.png"), kPdfPages},
-        {"30 PDF pages | pdftoppm -scale-to 240",
-         [](const QString& out) {
-             return QStringList{QStringLiteral("pdftoppm"), QStringLiteral("-scale-to"), QStringLiteral("240"),
+        {"30 PDF pages | pdftoppm -scale-to " + std::to_string(pageSide),
+         [pageSide](const QString& out) {
+             return QStringList{QStringLiteral("pdftoppm"), QStringLiteral("-scale-to"), QString::number(pageSide),
                                 QStringLiteral("-png"), pdfFile(), out + QStringLiteral("/page")};
          },
          {}, QStringLiteral("*.png"), kPdfPages},

@@ -93,6 +93,11 @@ QImage PDFSheafUtility::loadImage(const QString& path, std::int32_t page, bool i
                        : PopplerPages::render(path, page - 1, kPageDpi);
 }
 
+QImage PDFSheafUtility::loadPictureOnlyPageInBox(const QString& path, std::int32_t page, const QSize& box)
+{
+    return page < 1 ? QImage() : PdfPageJpeg::fittedInBox(path, page - 1, box);
+}
+
 QImage PDFSheafUtility::loadImageToFit(const QString& path, std::int32_t page, std::int32_t longerSide)
 {
     if (page < 1 || longerSide < 1)

@@ -15,6 +15,7 @@
 
 #include <QImage>
 #include <QList>
+#include <QSize>
 #include <QString>
 
 #include <cstdint>
@@ -52,4 +53,9 @@ public:
     // longer side is `longerSide` pixels (or less, within the decoding
     // budget). Null on failure.
     static QImage loadImageToFit(const QString& path, std::int32_t page, std::int32_t longerSide);
+    // Page `page` (from 1) at the largest size that fits `box`, when the page
+    // is one JPEG picture over the whole page, as our own PDFs and scanners'
+    // are: the picture is decoded straight at a scale near that size. Null
+    // for any other page, which is left to the renderer, or on failure.
+    static QImage loadPictureOnlyPageInBox(const QString& path, std::int32_t page, const QSize& box);
 };

@@ -11,6 +11,7 @@
 #include <QSizeF>
 #include <QTransform>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -106,13 +107,14 @@ OpenedPdf* openedPdf(const QString& path)
     return &opened;
 }
 
-} // namespace
-
-namespace PdfPageJpeg {
-
-QImage fitted(const QString& path, int pageIndex, int longerSide)
+// Page `pageIndex` when it is one plain JPEG picture over the whole page:
+// decoded at the smallest DCT scale that still covers the size `target`
+// gives for the page as shown (its size in points, turned), then stretched
+// to that size and turned as the renderer shows it. Null otherwise.
+template <typename Target>
+QImage plainJpegPage(const QString& path, int pageIndex, Target target)
 {
-    if (pageIndex < 0 || longerSide < 1)
+    if (pageIndex < 0)
         return {};
     QByteArray jpeg;
     int rotate = 0;
@@ -175,24 +177,53 @@ QImage fitted(const QString& path, int pageIndex, int longerSide)
     JpegInfo info;
     if (!JpegCodec::probe(jpeg, &info))
         return {};
-    const int side = std::max(info.width, info.height);
+    // The picture is stretched over the page as the renderer does, then turned.
+    const bool turned = rotate == 90 || rotate == 270;
+    if (turned)
+        boxSize.transpose();
+    if (!(boxSize.width() > 0 && boxSize.height() > 0))
+        return {};
+    const QSize size = target(boxSize);
+    if (size.isEmpty())
+        return {};
+    const QSize shown = turned ? QSize(info.height, info.width) : QSize(info.width, info.height);
     int denominator = 8;
-    while (denominator > 1 && (side + denominator - 1) / denominator < longerSide)
+    while (denominator > 1
+        && ((shown.width() + denominator - 1) / denominator < size.width()
+            || (shown.height() + denominator - 1) / denominator < size.height()))
         denominator /= 2;
     QImage picture = JpegCodec::decode(jpeg, denominator);
     if (picture.isNull())
         return {};
-    // The picture is stretched over the page as the renderer does, then turned.
-    if (rotate == 90 || rotate == 270)
-        boxSize.transpose();
-    const double longer = std::max(boxSize.width(), boxSize.height());
-    if (!(longer > 0))
-        return {};
-    const QSize target(std::max(1, int(std::lround(boxSize.width() * longerSide / longer))),
-        std::max(1, int(std::lround(boxSize.height() * longerSide / longer))));
     if (rotate != 0)
         picture = picture.transformed(QTransform().rotate(rotate));
-    return picture.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+} // namespace
+
+namespace PdfPageJpeg {
+
+QImage fitted(const QString& path, int pageIndex, int longerSide)
+{
+    if (longerSide < 1)
+        return {};
+    return plainJpegPage(path, pageIndex, [longerSide](const QSizeF& page) {
+        const double longer = std::max(page.width(), page.height());
+        return QSize(std::max(1, int(std::lround(page.width() * longerSide / longer))),
+            std::max(1, int(std::lround(page.height() * longerSide / longer))));
+    });
+}
+
+QImage fittedInBox(const QString& path, int pageIndex, const QSize& box)
+{
+    if (box.isEmpty())
+        return {};
+    return plainJpegPage(path, pageIndex, [box](const QSizeF& page) {
+        const double scale = std::min(box.width() / page.width(), box.height() / page.height());
+        return QSize(std::clamp(int(std::lround(page.width() * scale)), 1, box.width()),
+            std::clamp(int(std::lround(page.height() * scale)), 1, box.height()));
+    });
 }
 
 } // namespace PdfPageJpeg

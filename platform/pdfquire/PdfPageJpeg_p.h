@@ -7,6 +7,7 @@
 // left to the renderer (null answer).
 
 #include <QImage>
+#include <QSize>
 #include <QString>
 
 namespace PdfPageJpeg {
@@ -15,5 +16,7 @@ namespace PdfPageJpeg {
 // pixels, turned as the page is shown; null when the page is not one plain
 // JPEG picture filling it, or on any failure.
 QImage fitted(const QString& path, int pageIndex, int longerSide);
+// The same page at the largest size that fits `box`, its sides rounded.
+QImage fittedInBox(const QString& path, int pageIndex, const QSize& box);
 
 } // namespace PdfPageJpeg

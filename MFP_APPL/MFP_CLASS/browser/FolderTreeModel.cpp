@@ -17,8 +17,14 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <iterator>
+#include <memory>
+#include <numeric>
+#include <optional>
+#include <string>
+#include <tuple>
 #include <utility>
 
 QString FolderNode::fullPath() const
@@ -46,51 +52,162 @@ QString childPath(const QString& folder, const QString& name)
 
 // A listed name as the tree shows it. Plain ASCII, which most names are,
 // needs no check of its byte sequences: a wide folder is read name by name.
-QString nameFromNative(const char* name)
+bool isAscii(const char* name, std::size_t length)
 {
-    const std::size_t length = std::strlen(name);
     for (std::size_t i = 0; i < length; ++i) {
         if (static_cast<unsigned char>(name[i]) >= 0x80)
-            return FileOps::pathFromNative(QByteArray(name, qsizetype(length)));
+            return false;
     }
-    return QString::fromLatin1(name, qsizetype(length));
+    return true;
 }
 
-// Calls `take` with the name of each displayable sub-folder of `path` until
-// it returns false. The listing's own entry types answer most questions:
-// a wide folder is read quickly only without a look at each entry.
-template <typename Take>
-void forEachSubFolder(const QString& path, const FolderTreeRules& rules, Take take)
+QString nameFromNative(const char* name, std::size_t length)
+{
+    return isAscii(name, length) ? QString::fromLatin1(name, qsizetype(length))
+                                 : FileOps::pathFromNative(QByteArray(name, qsizetype(length)));
+}
+
+QString nameFromNative(const char* name)
+{
+    return nameFromNative(name, std::strlen(name));
+}
+
+// Calls `take(name, length)` with the bytes of each displayable sub-folder's
+// name in `path` until it returns false, reading the listing `bufferBytes`
+// at a time. The listing's own entry types answer most questions: a wide
+// folder is read quickly only without a look at each entry, and without a
+// string made for each name; its entries are read straight from the
+// system's blocks, without a copy of each.
+template <typename Take, typename Opened = void (*)(int)>
+void forEachSubFolder(const QString& path, const FolderTreeRules& rules, std::size_t bufferBytes, Take take,
+    Opened opened = [](int) {})
 {
     // Names keep their bytes: a folder named in another encoding shows and
     // opens like any other.
-    DIR* folder = ::opendir(FileOps::nativePath(path).constData());
-    if (!folder)
+    const int folder = ::open(FileOps::nativePath(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
         return;
+    opened(folder);
     // Only the system root's entries can be excluded: a wide folder elsewhere
     // is not asked about each of its names.
     const bool systemRoot = rules.isSystemRoot(path);
-    while (const dirent* entry = ::readdir(folder)) {
-        // Dot-folders never show (nor "." and "..").
-        if (entry->d_name[0] == '.')
+    const std::unique_ptr<char[]> block(new char[bufferBytes]);
+    for (bool more = true; more;) {
+        const ssize_t got = ::getdents64(folder, block.get(), bufferBytes);
+        if (got < 0 && errno == EINTR)
             continue;
-        if (entry->d_type != DT_DIR && entry->d_type != DT_UNKNOWN)
-            continue;
-        const QString name = nameFromNative(entry->d_name);
-        const bool displayable = entry->d_type == DT_DIR
-            ? !(systemRoot && FolderTreeRules::isExcludedName(name))
-            : rules.isDisplayableDirectory(childPath(path, name));
-        if (displayable && !take(name))
+        if (got <= 0)
             break;
+        for (ssize_t at = 0; at < got && more;) {
+            const auto* entry = reinterpret_cast<const dirent64*>(block.get() + at);
+            at += entry->d_reclen;
+            // Dot-folders never show (nor "." and "..").
+            if (entry->d_name[0] == '.' || (entry->d_type != DT_DIR && entry->d_type != DT_UNKNOWN))
+                continue;
+            const std::size_t length = std::strlen(entry->d_name);
+            bool displayable = true;
+            if (entry->d_type == DT_UNKNOWN)
+                displayable = rules.isDisplayableDirectory(childPath(path, nameFromNative(entry->d_name, length)));
+            else if (systemRoot)
+                displayable = !FolderTreeRules::isExcludedName(nameFromNative(entry->d_name, length));
+            if (displayable && !take(entry->d_name, length))
+                more = false;
+        }
     }
-    ::closedir(folder);
+    ::close(folder);
 }
+
+// The displayable sub-folders of a folder in listing order, ordered by name
+// ignoring case through an index. The names' bytes lie back to back: a wide
+// folder's listing makes no string per name, only for the rows handed on.
+// Names that are all plain ASCII, as most are, compare as bytes, which
+// orders them as their strings would; otherwise every name and its
+// case-folded form are made once and compared.
+class SubFolderListing {
+public:
+    SubFolderListing(const QString& path, const FolderTreeRules& rules)
+    {
+        forEachSubFolder(
+            path, rules, 64 * 1024,
+            [this](const char* name, std::size_t length) {
+                mSpans.emplace_back(std::uint32_t(mBytes.size()), std::uint32_t(length));
+                mBytes.append(name, length);
+                mAscii = mAscii && isAscii(name, length);
+                return true;
+            },
+            [this](int folder) { reserveFor(folder); });
+        if (mAscii)
+            return;
+        mNames.reserve(mSpans.size());
+        mFolded.reserve(mSpans.size());
+        for (std::size_t i = 0; i < mSpans.size(); ++i) {
+            mNames.push_back(nameFromNative(mBytes.data() + mSpans[i].first, mSpans[i].second));
+            mFolded.push_back(mNames.back().toCaseFolded());
+        }
+    }
+
+    QString name(std::uint32_t at) const
+    {
+        return mAscii ? QString::fromLatin1(mBytes.data() + mSpans[at].first, qsizetype(mSpans[at].second))
+                      : mNames[at];
+    }
+
+    // Whether name `a` comes before name `b`: by case-folded name, then by name.
+    bool less(std::uint32_t a, std::uint32_t b) const
+    {
+        if (!mAscii)
+            return std::tie(mFolded[a], mNames[a]) < std::tie(mFolded[b], mNames[b]);
+        const auto* x = reinterpret_cast<const unsigned char*>(mBytes.data() + mSpans[a].first);
+        const auto* y = reinterpret_cast<const unsigned char*>(mBytes.data() + mSpans[b].first);
+        const std::uint32_t xLength = mSpans[a].second;
+        const std::uint32_t yLength = mSpans[b].second;
+        const std::uint32_t common = std::min(xLength, yLength);
+        for (std::uint32_t i = 0; i < common; ++i) {
+            const unsigned char xFolded = x[i] >= 'A' && x[i] <= 'Z' ? x[i] + ('a' - 'A') : x[i];
+            const unsigned char yFolded = y[i] >= 'A' && y[i] <= 'Z' ? y[i] + ('a' - 'A') : y[i];
+            if (xFolded != yFolded)
+                return xFolded < yFolded;
+        }
+        if (xLength != yLength)
+            return xLength < yLength;
+        return std::memcmp(x, y, common) < 0;
+    }
+
+    // Indexes of the names in listing order, to be ordered with less().
+    std::vector<std::uint32_t> indexes() const
+    {
+        std::vector<std::uint32_t> order(mSpans.size());
+        std::iota(order.begin(), order.end(), 0u);
+        return order;
+    }
+
+private:
+    // Room for the names at once, guessed from the folder's own size, which
+    // on most file systems grows with its entries: growing the buffers name
+    // by name cost a wide folder more than reading it (fresh memory on each
+    // doubling). Room reserved but not filled costs nothing.
+    void reserveFor(int folder)
+    {
+        struct stat info {};
+        if (::fstat(folder, &info) != 0 || info.st_size <= 0)
+            return;
+        const auto bytes = std::size_t(std::min<off_t>(info.st_size, 16 << 20));
+        mBytes.reserve(bytes);
+        mSpans.reserve(bytes / 16);
+    }
+
+    std::string mBytes;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> mSpans;   // start and length in mBytes
+    bool mAscii = true;
+    std::vector<QString> mNames;
+    std::vector<QString> mFolded;
+};
 
 // Whether `path` holds at least one displayable folder; stops at the first.
 bool hasDisplayableSubFolder(const QString& path, const FolderTreeRules& rules)
 {
     bool found = false;
-    forEachSubFolder(path, rules, [&](const QString&) { return !(found = true); });
+    forEachSubFolder(path, rules, 4096, [&](const char*, std::size_t) { return !(found = true); });
     return found;
 }
 
@@ -133,27 +250,16 @@ bool hasDisplayableSubFolderIn(int parent, const QString& path, const QString& n
     return found;
 }
 
-// The displayable sub-folders of `path` in listing order, each with its
-// case-folded form (folded once rather than at every comparison) first.
-std::vector<std::pair<QString, QString>> keyedSubFolders(const QString& path, const FolderTreeRules& rules)
-{
-    std::vector<std::pair<QString, QString>> keyed;
-    forEachSubFolder(path, rules, [&](const QString& name) {
-        keyed.emplace_back(name.toCaseFolded(), name);
-        return true;
-    });
-    return keyed;
-}
-
 // The displayable sub-folders of `path`, sorted by name ignoring case.
 QStringList sortedSubFolders(const QString& path, const FolderTreeRules& rules)
 {
-    std::vector<std::pair<QString, QString>> keyed = keyedSubFolders(path, rules);
-    std::sort(keyed.begin(), keyed.end());
+    const SubFolderListing listing(path, rules);
+    std::vector<std::uint32_t> order = listing.indexes();
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return listing.less(a, b); });
     QStringList names;
-    names.reserve(qsizetype(keyed.size()));
-    for (auto& entry : keyed)
-        names << std::move(entry.second);
+    names.reserve(qsizetype(order.size()));
+    for (const std::uint32_t at : order)
+        names << listing.name(at);
     return names;
 }
 
@@ -165,6 +271,11 @@ FolderTreeModel::FolderTreeModel(FolderTreeRules rules, QObject* parent)
     mFolderIcon = treeIcon("TreeIconFolder", QStyle::SP_DirIcon);
     mSearchIcon = treeIcon("TreeIconSearch", QStyle::SP_FileDialogContentsView);
     mReaders.setMaxThreadCount(2);
+    // A reader is started now and kept: an expansion then begins its read at
+    // once rather than after a thread starts, which takes as long as listing
+    // a thousand names.
+    mReaders.setExpiryTimeout(-1);
+    mReaders.start([] {});
 }
 
 FolderTreeModel::~FolderTreeModel()
@@ -258,8 +369,9 @@ bool FolderTreeModel::hasChildren(const QModelIndex& parent) const
     if (node->state == FolderNode::State::Read)
         return !node->children.empty();
     // Not read yet: a root is assumed to have sub-folders until its read
-    // says otherwise; a sub-folder's parent read told.
-    return node->hasSubFolders != 0;
+    // says otherwise; a sub-folder's parent read tells, and until it has the
+    // row shows none.
+    return node->parent ? node->hasSubFolders == 1 : node->hasSubFolders != 0;
 }
 
 bool FolderTreeModel::canFetchMore(const QModelIndex& parent) const
@@ -282,41 +394,60 @@ void FolderTreeModel::startRead(FolderNode* node)
     const QString path = node->fullPath();
     const FolderTreeRules rules = mRules;
     mReaders.start([this, generation, node, path, rules] {
-        auto post = [&](std::vector<Entry> entries, bool last) {
+        auto post = [&](std::vector<QString> names, std::vector<bool> marks, bool last) {
             QMetaObject::invokeMethod(
-                this, [this, generation, node, last, entries = std::move(entries)]() mutable {
-                    addBatch(generation, node, std::move(entries), last);
+                this,
+                [this, generation, node, last, names = std::move(names), marks = std::move(marks)]() mutable {
+                    addBatch(generation, node, std::move(names), std::move(marks), last);
                 },
                 Qt::QueuedConnection);
         };
-        std::vector<std::pair<QString, QString>> names = keyedSubFolders(path, rules);
+        const SubFolderListing listing(path, rules);
+        const auto less = [&listing](std::uint32_t a, std::uint32_t b) { return listing.less(a, b); };
+        std::vector<std::uint32_t> names = listing.indexes();
         // The first rows are the smallest names: they are picked out and
         // handed over before the rest is sorted, which keeps the order.
-        const auto head = names.begin() + std::ptrdiff_t(std::min(names.size(), kFirstBatch));
-        std::partial_sort(names.begin(), head, names.end());
-        std::vector<Entry> batch;
-        size_t limit = kFirstBatch;
+        const size_t firstCount = std::min(names.size(), kFirstBatch);
+        const auto head = names.begin() + std::ptrdiff_t(firstCount);
+        std::partial_sort(names.begin(), head, names.end(), less);
+        // Looking into the first rows for sub-folders of their own costs
+        // more than listing the whole folder: the rows show at once and
+        // their marks follow.
+        std::vector<QString> batch;
+        batch.reserve(firstCount);
+        for (auto it = names.begin(); it != head; ++it)
+            batch.push_back(listing.name(*it));
+        if (!batch.empty())
+            post(std::exchange(batch, {}), {}, false);
         const int folder = ::open(FileOps::nativePath(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        for (auto it = names.begin(); it != names.end(); ++it) {
-            if (generation != mGeneration)
-                break;
-            if (it == head)
-                std::sort(head, names.end());
-            const bool hasSubFolders = folder >= 0 ? hasDisplayableSubFolderIn(folder, path, it->second, rules)
-                                                   : hasDisplayableSubFolder(childPath(path, it->second), rules);
-            batch.push_back({it->second, hasSubFolders});
+        const auto hasSubFolders = [&](const QString& name) {
+            return folder >= 0 ? hasDisplayableSubFolderIn(folder, path, name, rules)
+                               : hasDisplayableSubFolder(childPath(path, name), rules);
+        };
+        std::vector<bool> marks;
+        for (auto it = names.begin(); it != head && generation == mGeneration; ++it)
+            marks.push_back(hasSubFolders(listing.name(*it)));
+        if (head != names.end() && generation == mGeneration) {
+            post({}, std::exchange(marks, {}), false);
+            std::sort(head, names.end(), less);
+        }
+        size_t limit = kFirstBatch * 4;
+        for (auto it = head; it != names.end() && generation == mGeneration; ++it) {
+            batch.push_back(listing.name(*it));
+            marks.push_back(hasSubFolders(batch.back()));
             if (batch.size() == limit && std::next(it) != names.end()) {
-                post(std::exchange(batch, {}), false);
+                post(std::exchange(batch, {}), std::exchange(marks, {}), false);
                 limit = std::min(limit * 4, kLargestBatch);
             }
         }
         if (folder >= 0)
             ::close(folder);
-        post(std::move(batch), true);
+        post(std::move(batch), std::move(marks), true);
     });
 }
 
-void FolderTreeModel::addBatch(quint64 generation, FolderNode* node, std::vector<Entry> entries, bool last)
+void FolderTreeModel::addBatch(
+    quint64 generation, FolderNode* node, std::vector<QString> names, std::vector<bool> marks, bool last)
 {
     if (last)
         --mReadsInFlight;
@@ -324,16 +455,25 @@ void FolderTreeModel::addBatch(quint64 generation, FolderNode* node, std::vector
     if (generation != mGeneration)
         return;
     const QModelIndex parent = indexOf(node);
-    if (!entries.empty()) {
+    // Marks beyond the new rows belong to the last rows that came without.
+    const size_t marked = marks.size() - std::min(marks.size(), names.size());
+    if (marked > 0) {
+        const size_t first = node->children.size() - marked;
+        for (size_t i = 0; i < marked; ++i)
+            node->children[first + i]->hasSubFolders = marks[i] ? 1 : 0;
+        emit dataChanged(index(int(first), 0, parent), index(int(first + marked) - 1, 0, parent));
+    }
+    if (!names.empty()) {
         const int first = int(node->children.size());
-        beginInsertRows(parent, first, first + int(entries.size()) - 1);
-        node->children.reserve(node->children.size() + entries.size());
-        for (Entry& entry : entries) {
+        beginInsertRows(parent, first, first + int(names.size()) - 1);
+        node->children.reserve(node->children.size() + names.size());
+        for (size_t i = 0; i < names.size(); ++i) {
             auto child = std::make_unique<FolderNode>();
-            child->name = std::move(entry.name);
+            child->name = std::move(names[i]);
             child->parent = node;
             child->row = int(node->children.size());
-            child->hasSubFolders = entry.hasSubFolders ? 1 : 0;
+            if (marked + i < marks.size())
+                child->hasSubFolders = marks[marked + i] ? 1 : 0;
             node->children.push_back(std::move(child));
         }
         node->hasSubFolders = 1;
@@ -391,7 +531,12 @@ QVariant FolderTreeModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
-        return node->isSearchResult() ? LocalizedString(QStringLiteral("IDS_SUB_MSG_30")) : QFileInfo(node->name).fileName().isEmpty() ? node->name : QFileInfo(node->name).fileName();
+        if (node->isSearchResult())
+            return LocalizedString(QStringLiteral("IDS_SUB_MSG_30"));
+        // A sub-folder's name is its own; a root's is the last part of its path.
+        if (node->parent)
+            return node->name;
+        return QFileInfo(node->name).fileName().isEmpty() ? node->name : QFileInfo(node->name).fileName();
     case Qt::DecorationRole:
         return node->isSearchResult() ? mSearchIcon : mFolderIcon;
     case Qt::ToolTipRole:
@@ -451,8 +596,11 @@ bool FolderTreeModel::dropMimeData(const QMimeData* data, Qt::DropAction action,
 {
     if (!canDropMimeData(data, action, row, column, parent))
         return false;
+    // Held here: a loop over the dereferenced call would read the list after
+    // the call's result is gone.
+    const std::optional<QList<Pasteboard::ImageFileItem>> items = Pasteboard::imageFiles(*data);
     QStringList paths;
-    for (const Pasteboard::ImageFileItem& item : *Pasteboard::imageFiles(*data))
+    for (const Pasteboard::ImageFileItem& item : *items)
         paths << item.path;
     emit fileCopyRequired(paths, nodeAt(parent)->fullPath());
     return true;

@@ -7,7 +7,8 @@
 // sub-folder whether it has displayable sub-folders of its own, which is
 // what shows the disclosure triangle. That look into every sub-folder is
 // the slow part of a wide folder, so the rows arrive in sorted batches, a
-// screenful first. Rebuilding drops every node read so
+// screenful first, and that first batch shows before the look: its rows
+// get their triangles a moment later. Rebuilding drops every node read so
 // far, and reads still under way for old nodes are discarded. Main thread
 // only, except the folder reads.
 
@@ -30,7 +31,8 @@ public:
     FolderNode* parent = nullptr;
     std::vector<std::unique_ptr<FolderNode>> children;
     State state = State::Unread;
-    // -1 not known yet, 0 no displayable sub-folder, 1 some.
+    // -1 not known yet, 0 no displayable sub-folder, 1 some. A sub-folder
+    // not known yet shows no disclosure triangle; a root shows one.
     int hasSubFolders = -1;
     int row = 0;
 
@@ -61,7 +63,8 @@ public:
         bool hasSubFolders = false;
     };
     static std::vector<Entry> readFolder(const QString& path, const FolderTreeRules& rules);
-    // Rows in the first batch of a read, and at most in any later one.
+    // Rows in the first batch of a read (shown before their triangles are
+    // known), and at most in any later one.
     static constexpr size_t kFirstBatch = 64;
     static constexpr size_t kLargestBatch = 4096;
 
@@ -100,8 +103,10 @@ signals:
 
 private:
     void startRead(FolderNode* node);
-    // One batch of a read, appended to the node's rows; the last one ends it.
-    void addBatch(quint64 generation, FolderNode* node, std::vector<Entry> entries, bool last);
+    // One batch of a read: `names` appended to the node's rows, `marks`
+    // telling whether each has sub-folders; marks beyond the names are for
+    // the rows that came last without theirs. The last batch ends the read.
+    void addBatch(quint64 generation, FolderNode* node, std::vector<QString> names, std::vector<bool> marks, bool last);
 
     FolderTreeRules mRules;
     std::vector<std::unique_ptr<FolderNode>> mRoots;

@@ -13,6 +13,7 @@
 #include "Rosterkeep.h"
 
 #include "NSImageImporter.h"
+#include "PDFSheafUtility.h"
 
 #include <QFileInfo>
 #include <QScrollArea>
@@ -296,9 +297,13 @@ QImage mfpSavePDFPreviewController::getPDFThumbnail(const QString& path, std::in
     // The page is drawn at the size the card shows it: drawing it larger
     // costs more, only for the picture to be shrunk again.
     const QSize box(std::max(1, int(std::ceil(frame.width()))), std::max(1, int(std::ceil(frame.height()))));
-    QImage image;
-    if (NSImageImporter::getNSImageFromPDFInBoxFromURL(QUrl::fromLocalFile(path), &image, page, box) != kNoErr
-        || image.isNull())
+    // A page that is one JPEG picture, as our own PDFs' are, is decoded
+    // straight at a scale near the card's size; decoding the whole page's
+    // picture for the renderer was most of the strip's time.
+    QImage image = PDFSheafUtility::loadPictureOnlyPageInBox(path, page, box);
+    if (image.isNull()
+        && (NSImageImporter::getNSImageFromPDFInBoxFromURL(QUrl::fromLocalFile(path), &image, page, box) != kNoErr
+            || image.isNull()))
         return {};
     return fitted(image, frame);
 }

@@ -53,6 +53,58 @@ INSTANTIATE_TEST_SUITE_P(Pages, PageToFit,
         FitCase { "PngUpright", false, false }, FitCase { "PngTurned", false, true }),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct BoxCase {
+    const char* name;
+    bool jpeg;       // pages from JPEG pictures (else PNG, left to the renderer)
+    bool turned;     // the page turned a quarter right by its /Rotate
+    QSize box;
+    QSize expected;  // invalid: no picture
+};
+
+class PictureOnlyPageInBox : public TempHome, public ::testing::WithParamInterface<BoxCase> {};
+
+// A page that is one JPEG picture comes at the largest size that fits the
+// box, turned and marked as the page is shown; any other page is refused,
+// for the renderer to draw.
+TEST_P(PictureOnlyPageInBox, FitsTheBoxAsThePageIsShown)
+{
+    const BoxCase& c = GetParam();
+    // 600 x 800 pixels at 300 dpi (144 x 192 points), orange with the black
+    // mark top-left.
+    const QImage page = markedPicture(600, 800, QColor(230, 120, 40), 300);
+    const QString picture = c.jpeg ? writeQtJpeg(path(QStringLiteral("p.jpg")), page, 95)
+                                   : writeQtPng(path(QStringLiteral("p.png")), page);
+    QString pdf = path(QStringLiteral("page.pdf"));
+    ASSERT_EQ(PDFSheafUtility::SavePDF(pdf, { { picture, -1, 0 } }, 0, 0, false, 0), 0);
+    if (c.turned) {
+        const QString turned = path(QStringLiteral("turned.pdf"));
+        ASSERT_EQ(QProcess::execute(QStringLiteral("qpdf"), { QStringLiteral("--rotate=+90"), pdf, turned }), 0);
+        pdf = turned;
+    }
+    const QImage fitted = PDFSheafUtility::loadPictureOnlyPageInBox(pdf, 1, c.box);
+    if (!c.expected.isValid()) {
+        EXPECT_TRUE(fitted.isNull());
+        return;
+    }
+    ASSERT_FALSE(fitted.isNull());
+    EXPECT_EQ(fitted.size(), c.expected);
+    const QColor centre = fitted.pixelColor(fitted.width() / 2, fitted.height() / 2);
+    EXPECT_NEAR(centre.red(), 230, 12);
+    EXPECT_NEAR(centre.green(), 120, 12);
+    const QPoint mark = c.turned ? QPoint(fitted.width() * 7 / 8, fitted.height() / 8)
+                                 : QPoint(fitted.width() / 8, fitted.height() / 8);
+    EXPECT_LT(fitted.pixelColor(mark).lightness(), 40);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, PictureOnlyPageInBox,
+    ::testing::Values(BoxCase { "TallCardBox", true, false, QSize(72, 88), QSize(66, 88) },
+        BoxCase { "WideBox", true, false, QSize(200, 100), QSize(75, 100) },
+        BoxCase { "TurnedInTallBox", true, true, QSize(72, 88), QSize(72, 54) },
+        BoxCase { "LargerThanTheDecodedScale", true, false, QSize(500, 500), QSize(375, 500) },
+        BoxCase { "PngPageIsLeftToTheRenderer", false, false, QSize(72, 88), QSize() },
+        BoxCase { "EmptyBox", true, false, QSize(0, 88), QSize() }),
+    [](const auto& info) { return std::string(info.param.name); });
+
 class PageToFitAgain : public TempHome {};
 
 TEST_F(PageToFitAgain, AFileRewrittenInPlaceAtTheSameSizeAndTimeIsReadAgain)
@@ -98,6 +150,7 @@ TEST(PageToFitRefusals, NoPageAndNoSizeGiveNothing)
 {
     EXPECT_TRUE(PDFSheafUtility::loadImageToFit(QStringLiteral("/nonexistent.pdf"), 1, 120).isNull());
     EXPECT_TRUE(PDFSheafUtility::loadImageToFit(QStringLiteral("/nonexistent.pdf"), 0, 120).isNull());
+    EXPECT_TRUE(PDFSheafUtility::loadPictureOnlyPageInBox(QStringLiteral("/nonexistent.pdf"), 1, QSize(72, 88)).isNull());
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "FolderTreeModel.h"
 #include "MFPTreeView.h"
 #include "NavigationTargets.h"
+#include "Pasteboard.h"
 #include "TempHome.h"
 
 #include <QCoreApplication>
@@ -15,6 +16,8 @@
 #include <QDir>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QMimeData>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -274,6 +277,150 @@ TEST_F(FolderTree, AWideFolderArrivesInSortedBatchesAScreenfulFirst)
     model.waitForReads();
     EXPECT_TRUE(batches.empty()) << "no row of the old tree arrives";
     EXPECT_EQ(model.rowCount(model.index(0, 0)), 0);
+}
+
+// Pictures dropped from a grid on a folder row ask for a copy of exactly
+// those files into that folder.
+TEST_F(FolderTree, PicturesDroppedOnAFolderAskForACopyThere)
+{
+    // A model of its own: the window's would go on to copy.
+    FolderTreeModel model(rules);
+    model.initDataSource();
+    const QModelIndex home = model.index(0, 0);
+    QList<Pasteboard::ImageFileItem> items;
+    QStringList files;
+    for (int i = 0; i < 3; ++i) {
+        files << path(QStringLiteral("pictures/a picture with a long name to leave the short string %1.jpg").arg(i));
+        items.push_back({i, files.back(), Pasteboard::kImageFileChecked});
+    }
+    QMimeData data;
+    Pasteboard::setImageFiles(data, items);
+    QStringList copied;
+    QString into;
+    QObject::connect(&model, &FolderTreeModel::fileCopyRequired, [&](const QStringList& paths, const QString& folder) {
+        copied = paths;
+        into = folder;
+    });
+    EXPECT_TRUE(model.dropMimeData(&data, Qt::CopyAction, -1, -1, home));
+    EXPECT_EQ(copied, files);
+    EXPECT_EQ(into, path(QStringLiteral("h")));
+}
+
+// Names order as their strings do ignoring case, then by the name itself,
+// whether all are plain ASCII (compared as bytes) or one is not; in a
+// folder wider than the first batch too, whose first rows are picked out
+// before the rest is sorted.
+TEST_F(FolderTree, NamesSortIgnoringCaseAsTheirStringsDo)
+{
+    const QStringList ascii = {"a_", "aB", "ab", "AB", "Ab", "b", "B1", "b0", "abc", "ab~", "Z", "[x]", "0", "A b", "a"};
+    const struct {
+        const char* name;
+        QStringList names;
+    } cases[] = {
+        {"ascii", ascii},
+        {"one not ascii", ascii + QStringList{QStringLiteral("\u00c9clair"), QStringLiteral("\u00e9mile"), QStringLiteral("eMile")}},
+    };
+    for (const auto& c : cases) {
+        const QString root = path(QStringLiteral("sorted-%1").arg(QString::fromLatin1(c.name).replace(' ', '-')));
+        QStringList names = c.names;
+        for (int i = 0; i < 60; ++i)
+            names << QStringLiteral("m%1").arg(i, 3, 10, QLatin1Char('0'));
+        for (const QString& name : names)
+            ASSERT_TRUE(QDir().mkpath(root + QLatin1Char('/') + name)) << name.toStdString();
+        std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+            return std::make_pair(a.toCaseFolded(), a) < std::make_pair(b.toCaseFolded(), b);
+        });
+        FolderTreeRules rules;
+        rules.roots = {root};
+        rules.systemRoot = path(QStringLiteral("sys"));
+        QStringList single;
+        for (const auto& entry : FolderTreeModel::readFolder(root, rules))
+            single << entry.name;
+        EXPECT_EQ(single, names) << c.name;
+        FolderTreeModel model(rules);
+        model.initDataSource();
+        const QModelIndex folder = model.index(0, 0);
+        model.fetchMore(folder);
+        model.waitForReads();
+        QStringList read;
+        for (int row = 0; row < model.rowCount(folder); ++row)
+            read << model.nodeAt(model.index(row, 0, folder))->name;
+        EXPECT_EQ(read, names) << c.name;
+    }
+}
+
+// Whether the view draws a disclosure triangle beside `index`: the strip
+// left of its text holds more than one colour.
+bool drawsTriangle(const QImage& shot, const QTreeView& view, const QModelIndex& index)
+{
+    const QRect row = view.visualRect(index);
+    const QRect branch(row.left() - view.indentation(), row.top(), view.indentation(), row.height());
+    const QRgb background = shot.pixel(branch.topLeft());
+    for (int y = branch.top(); y <= branch.bottom(); ++y) {
+        for (int x = branch.left(); x <= branch.right(); ++x) {
+            if (shot.pixel(x, y) != background)
+                return true;
+        }
+    }
+    return false;
+}
+
+// A wide folder's first rows show before the look into each of them: no
+// row shows a triangle it may not have. Their triangles follow, each right,
+// with a change the view redraws them for.
+TEST_F(FolderTree, TheFirstRowsShowAtOnceAndTheirTrianglesFollow)
+{
+    constexpr int kWide = 100;
+    for (int i = 0; i < kWide; ++i) {
+        const QString folder = path(QStringLiteral("wide/F%1").arg(i, 3, 10, QLatin1Char('0')));
+        QDir().mkpath(folder + (i % 3 == 0 ? QStringLiteral("/inner") : i % 3 == 1 ? QStringLiteral("/.hidden") : QString()));
+        if (i % 3 == 2)
+            writeTestFile(folder + QStringLiteral("/a.jpg"), "x");
+    }
+    FolderTreeRules wide;
+    wide.roots = {path(QStringLiteral("wide"))};
+    wide.systemRoot = path(QStringLiteral("sys"));
+    FolderTreeModel model(wide);
+    model.initDataSource();
+    QTreeView tree;
+    tree.setModel(&model);
+    tree.setUniformRowHeights(true);
+    tree.resize(300, 200 + 30 * int(FolderTreeModel::kFirstBatch));
+    const QModelIndex folder = model.index(0, 0);
+    std::vector<QImage> shots;
+    std::vector<bool> knownWhenShown;
+    QObject::connect(&model, &QAbstractItemModel::rowsInserted, [&](const QModelIndex& parent, int first, int last) {
+        if (parent != folder || first != 0)
+            return;
+        for (int row = first; row <= last; ++row)
+            knownWhenShown.push_back(model.nodeAt(model.index(row, 0, folder))->hasSubFolders != -1);
+        shots.push_back(tree.viewport()->grab().toImage());
+    });
+    std::vector<std::pair<int, int>> changed;
+    QObject::connect(&model, &QAbstractItemModel::dataChanged, [&](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+        if (topLeft.parent() == folder)
+            changed.emplace_back(topLeft.row(), bottomRight.row());
+    });
+    tree.expand(folder);
+    if (model.canFetchMore(folder))
+        model.fetchMore(folder);
+    model.waitForReads();
+    ASSERT_EQ(model.rowCount(folder), kWide);
+    ASSERT_EQ(knownWhenShown.size(), FolderTreeModel::kFirstBatch);
+    EXPECT_EQ(std::count(knownWhenShown.begin(), knownWhenShown.end(), true), 0)
+        << "the first rows are handed over before they are looked into";
+    EXPECT_EQ(changed, (std::vector<std::pair<int, int>>{{0, int(FolderTreeModel::kFirstBatch) - 1}}))
+        << "the first rows' triangles arrive as one change of exactly those rows";
+    const QImage after = tree.viewport()->grab().toImage();
+    const auto expected = FolderTreeModel::readFolder(path(QStringLiteral("wide")), wide);
+    for (int row = 0; row < int(FolderTreeModel::kFirstBatch); ++row) {
+        const QModelIndex index = model.index(row, 0, folder);
+        const bool holdsFolder = row % 3 == 0;
+        ASSERT_EQ(expected[size_t(row)].hasSubFolders, holdsFolder) << row;
+        EXPECT_FALSE(drawsTriangle(shots.front(), tree, index)) << "row " << row << " before the look";
+        EXPECT_EQ(model.hasChildren(index), holdsFolder) << "row " << row;
+        EXPECT_EQ(drawsTriangle(after, tree, index), holdsFolder) << "row " << row << " after the look";
+    }
 }
 
 // A read's rows tell whether each sub-folder holds a folder that shows: the

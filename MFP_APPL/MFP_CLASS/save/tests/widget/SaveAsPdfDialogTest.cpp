@@ -225,6 +225,17 @@ TEST_F(SaveAsPdfDialog, PagesAreAddedAfterAnExistingPdfOfOursAndAForeignOneIsRef
                       << "page 3 at the left edge";
                   loadVisibleThumbnails();
                   EXPECT_FALSE(preview().addImageMatrix()->cellAtColumn(2)->image().isNull());
+                  // Each loaded page fills its card's frame at the page's shape and shows the page.
+                  const QSizeF frame = preview().addImageMatrix()->cellAtColumn(0)->imageFrameRect().size();
+                  const QSize fits = QSizeF(300, 420).scaled(frame, Qt::KeepAspectRatio).toSize();
+                  for (int column = 0; column < preview().addImageMatrix()->numberOfColumns(); ++column) {
+                      const QImage& page = preview().addImageMatrix()->cellAtColumn(column)->image();
+                      if (page.isNull())
+                          continue;
+                      EXPECT_LE(std::abs(page.width() - fits.width()) + std::abs(page.height() - fits.height()), 1)
+                          << "page " << column + 1 << " is " << page.width() << " x " << page.height();
+                      EXPECT_TRUE(near(page.pixel(page.width() / 2, page.height() / 2), Qt::lightGray)) << "page " << column + 1;
+                  }
                   dialog->grab().save(testOutputPath(QStringLiteral("save-as-pdf-add.png")));
 
                   alerts->expect(QStringLiteral("IDS_SAVEPDF_MSG_28"), 1);
