@@ -111,9 +111,16 @@ void MendpixPreview::paintEvent(QPaintEvent*)
     const QRect area = pictureArea();
     if (area.isEmpty())
         return;
-    if (fitted.size() != area.size())
-        fitted = QPixmap::fromImage(image.scaled(area.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-    painter.drawPixmap(area.topLeft(), fitted);
+    if (area.size() == image.size()) {
+        // At its own size the image goes straight to the window's buffer,
+        // converted on the way: a pixmap made for each new preview would
+        // take a fresh screen-sized buffer and one more pass.
+        painter.drawImage(area.topLeft(), image);
+    } else {
+        if (fitted.size() != area.size())
+            fitted = QPixmap::fromImage(image.scaled(area.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        painter.drawPixmap(area.topLeft(), fitted);
+    }
     painter.setRenderHint(QPainter::Antialiasing);
     paintMarks(painter);
     if (dragging && (placing == MendpixTools::Placing::Eyes || placing == MendpixTools::Placing::Subject)) {

@@ -4,6 +4,9 @@
 
 #include <QObject>
 
+#include <algorithm>
+#include <atomic>
+
 namespace {
 
 // A picture's pixels as the engine takes them; the picture must be RGB888.
@@ -16,6 +19,33 @@ MendpixPixels pixelsOf(const QImage& image)
 {
     return MendpixPixels { const_cast<std::uint8_t*>(image.constBits()), image.width(), image.height(),
         std::int32_t(image.bytesPerLine()) };
+}
+
+// How many preview buffers are kept: one shown, one being made, one spare.
+constexpr std::size_t kPreviewBuffers = 3;
+
+// A buffer nobody but `kept` holds any more, of `size` (RGB888); a new one,
+// kept in place of an older one, when none is free. Null without memory.
+QImage& freeBuffer(std::vector<QImage>& kept, QSize size, std::size_t most)
+{
+    for (QImage& image : kept) {
+        if (image.size() == size && image.isDetached()) {
+            // The window's last reads of these pixels come before its release.
+            std::atomic_thread_fence(std::memory_order_acquire);
+            return image;
+        }
+    }
+    QImage fresh(size, QImage::Format_RGB888);
+    if (kept.size() < most) {
+        kept.push_back(fresh);
+        return kept.back();
+    }
+    // Replaces one the window still holds, or one of another size.
+    auto replaced = std::find_if(kept.begin(), kept.end(), [size](const QImage& image) { return image.size() != size; });
+    if (replaced == kept.end())
+        replaced = kept.begin();
+    *replaced = fresh;
+    return *replaced;
 }
 
 // The tools that work on the faces the engine finds.
@@ -137,7 +167,8 @@ MendpixRenderer::Result MendpixRenderer::preview(const Request& request)
         result.result = openResult;
         return result;
     }
-    QImage image(session->previewWidth(), session->previewHeight(), QImage::Format_RGB888);
+    QImage& image
+        = freeBuffer(previewBuffers, QSize(session->previewWidth(), session->previewHeight()), kPreviewBuffers);
     if (image.isNull()) {
         result.result = kMendpixNoMemory;
         return result;
@@ -159,7 +190,7 @@ MendpixRenderer::Result MendpixRenderer::whole(const Request& request, const QIm
         result.result = openResult;
         return result;
     }
-    QImage image(shown.size(), QImage::Format_RGB888);
+    QImage& image = freeBuffer(wholeBuffers, shown.size(), 1);
     if (image.isNull()) {
         result.result = kMendpixNoMemory;
         return result;
