@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
+
+#include <malloc.h>
 
 namespace {
 
@@ -48,6 +51,17 @@ QImage& freeBuffer(std::vector<QImage>& kept, QSize size, std::size_t most)
     return *replaced;
 }
 
+// The engine's working images of a preview are a few megabytes each. Above
+// the allocator's default threshold every one is a fresh mapping, its pages
+// faulted in (and zeroed by the kernel) again on every preview, which on
+// the worker's thread cost as much as a third of the engine's own time. A
+// fixed threshold above them keeps them in the allocator's reused heap.
+void keepWorkingMemory()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { mallopt(M_MMAP_THRESHOLD, 32 << 20); });
+}
+
 // The tools that work on the faces the engine finds.
 bool hasFaceTool(const MendpixRecipe& recipe)
 {
@@ -57,7 +71,7 @@ bool hasFaceTool(const MendpixRecipe& recipe)
 } // namespace
 
 MendpixRenderer::MendpixRenderer(MendpixCorrections* engine, QObject* context, Delivery previews, Delivery wholes)
-    : engine(engine)
+    : engine((keepWorkingMemory(), engine))
     , context(context)
     , previews(std::move(previews))
     , wholes(std::move(wholes))
