@@ -65,6 +65,108 @@ __attribute__((target("avx2"))) void vectorRow(const std::uint16_t* in, std::uin
     }
 }
 
+// floor(x / 15) as (x * 34953) >> 19, exact for every x the last cell of
+// the 17-point table gives (its fraction is (u - 61440) * 4 / 15).
+constexpr bool divisionBy15Holds()
+{
+    for (int x = 0; x <= 3840 * 4; ++x)
+        if ((x * 34953) >> 19 != x / 15)
+            return false;
+    return true;
+}
+static_assert(divisionBy15Holds());
+
+// The cell and the fraction of eight samples of one channel in the 17-point
+// table, as its indexEntry gives them.
+__attribute__((target("avx2"))) inline void entries17(__m256i sample, __m256i& cell, __m256i& fraction)
+{
+    const __m256i lastCellStart = _mm256_set1_epi32(61440);
+    const __m256i u = _mm256_min_epu32(sample, _mm256_set1_epi32(65280));
+    const __m256i inLast = _mm256_cmpgt_epi32(u, _mm256_set1_epi32(61439));
+    const __m256i lastFraction = _mm256_srli_epi32(
+        _mm256_mullo_epi32(_mm256_slli_epi32(_mm256_sub_epi32(u, lastCellStart), 2), _mm256_set1_epi32(34953)), 19);
+    cell = _mm256_blendv_epi8(_mm256_srli_epi32(u, 12), _mm256_set1_epi32(15), inLast);
+    fraction = _mm256_blendv_epi8(_mm256_srli_epi32(_mm256_and_si256(u, _mm256_set1_epi32(4095)), 2), lastFraction,
+                                  inLast);
+}
+
+// The 17-point table on eight pixels at a time: the same cells, fractions,
+// tetrahedra and sums as vectorRow, with the samples and the corners
+// gathered. Returns how many pixels it did; it leaves at least one pixel
+// of the row to vectorRow, since its loads of a block's last pixel read the
+// first sample of the next.
+__attribute__((target("avx2"))) int eightWideRow17(const std::uint16_t* in, std::uint16_t* out, int count,
+                                                   const unsigned short* values, const Walk& walk)
+{
+    static_assert(CIB3DRGB::kPoints == 17 && CIB3DRGB::kLastIndex == 65280);
+    // Cells of 4096 indexes but the last, which runs from 61440 to 65280.
+    static_assert(CIB3DRGB::indexEntry(4095) == (0u << 16 | 1023u) && CIB3DRGB::indexEntry(61439) == (14u << 16 | 1023u));
+    static_assert(CIB3DRGB::indexEntry(61440) == 15u << 16 && CIB3DRGB::indexEntry(65280) == (15u << 16 | 1024u));
+    static_assert(CIB3DRGB::indexEntry(65279) == (15u << 16 | (3839u * 4u / 15u)));
+    int second[8], third[8];
+    for (int code = 0; code < 8; ++code) {
+        second[code] = walk.corners[code][0];
+        third[code] = walk.corners[code][1];
+    }
+    const __m256i secondOf = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(second));
+    const __m256i thirdOf = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(third));
+    const __m256i farOffset = _mm256_set1_epi32(walk.farOffset);
+    const __m256i pixelSteps = _mm256_setr_epi32(0, 3, 6, 9, 12, 15, 18, 21);
+    const __m256i low16 = _mm256_set1_epi32(0xFFFF);
+    const __m256i full = _mm256_set1_epi32(1024);
+    const auto* table = reinterpret_cast<const int*>(values);
+
+
+    int x = 0;
+    for (; x + 8 < count; x += 8, in += 24, out += 24) {
+        // Red and green of each pixel in one load, blue (and the next
+        // pixel's red) in another.
+        const __m256i redGreen = _mm256_i32gather_epi32(reinterpret_cast<const int*>(in), pixelSteps, 2);
+        const __m256i blueNext = _mm256_i32gather_epi32(reinterpret_cast<const int*>(in + 2), pixelSteps, 2);
+        __m256i cellR, cellG, cellB, fR, fG, fB;
+        entries17(_mm256_and_si256(redGreen, low16), cellR, fR);
+        entries17(_mm256_srli_epi32(redGreen, 16), cellG, fG);
+        entries17(_mm256_and_si256(blueNext, low16), cellB, fB);
+
+        const __m256i largest = _mm256_max_epi32(fR, _mm256_max_epi32(fG, fB));
+        const __m256i smallest = _mm256_min_epi32(fR, _mm256_min_epi32(fG, fB));
+        const __m256i middle = _mm256_sub_epi32(_mm256_add_epi32(fR, _mm256_add_epi32(fG, fB)),
+                                                _mm256_add_epi32(largest, smallest));
+        const __m256i code = _mm256_or_si256(
+            _mm256_and_si256(_mm256_cmpgt_epi32(fG, fR), _mm256_set1_epi32(4)),
+            _mm256_or_si256(_mm256_and_si256(_mm256_cmpgt_epi32(fB, fG), _mm256_set1_epi32(2)),
+                            _mm256_and_si256(_mm256_cmpgt_epi32(fB, fR), _mm256_set1_epi32(1))));
+        // ((cellR * 17 + cellG) * 17 + cellB) * 3
+        __m256i first = _mm256_add_epi32(_mm256_add_epi32(_mm256_slli_epi32(cellR, 4), cellR), cellG);
+        first = _mm256_add_epi32(_mm256_add_epi32(_mm256_slli_epi32(first, 4), first), cellB);
+        first = _mm256_add_epi32(_mm256_slli_epi32(first, 1), first);
+
+        const __m256i at[4] = {first, _mm256_add_epi32(first, _mm256_permutevar8x32_epi32(secondOf, code)),
+                               _mm256_add_epi32(first, _mm256_permutevar8x32_epi32(thirdOf, code)),
+                               _mm256_add_epi32(first, farOffset)};
+        const __m256i weights[4] = {_mm256_sub_epi32(full, largest), _mm256_sub_epi32(largest, middle),
+                                    _mm256_sub_epi32(middle, smallest), smallest};
+        __m256i sumR = _mm256_setzero_si256(), sumG = sumR, sumB = sumR;
+        for (int k = 0; k < 4; ++k) {
+            const __m256i rg = _mm256_i32gather_epi32(table, at[k], 2);
+            const __m256i b = _mm256_i32gather_epi32(table, _mm256_add_epi32(at[k], _mm256_set1_epi32(2)), 2);
+            sumR = _mm256_add_epi32(sumR, _mm256_mullo_epi32(_mm256_and_si256(rg, low16), weights[k]));
+            sumG = _mm256_add_epi32(sumG, _mm256_mullo_epi32(_mm256_srli_epi32(rg, 16), weights[k]));
+            sumB = _mm256_add_epi32(sumB, _mm256_mullo_epi32(_mm256_and_si256(b, low16), weights[k]));
+        }
+        alignas(32) std::int32_t red[8], green[8], blue[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(red), _mm256_srli_epi32(sumR, 10));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(green), _mm256_srli_epi32(sumG, 10));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(blue), _mm256_srli_epi32(sumB, 10));
+        for (int i = 0; i < 8; ++i) {
+            out[3 * i] = static_cast<std::uint16_t>(red[i]);
+            out[3 * i + 1] = static_cast<std::uint16_t>(green[i]);
+            out[3 * i + 2] = static_cast<std::uint16_t>(blue[i]);
+        }
+    }
+    return x;
+}
+
 } // namespace
 
 void useVectorKernelsForTest(bool allowed)
@@ -75,10 +177,12 @@ void useVectorKernelsForTest(bool allowed)
 void workingRow17(const std::uint16_t* in, std::uint16_t* out, int count, const unsigned short* values,
                   const Walk& walk)
 {
-    if (vectorKernels())
-        vectorRow<CIB3DRGB>(in, out, count, values, walk);
-    else
+    if (vectorKernels()) {
+        const int done = eightWideRow17(in, out, count, values, walk);
+        vectorRow<CIB3DRGB>(in + 3 * done, out + 3 * done, count - done, values, walk);
+    } else {
         interpolateRow<CIBImageRAW8_8, CIBImageRAW8_8, CIB3DRGB>(in, out, count, values, walk);
+    }
 }
 
 void workingRow33(const std::uint16_t* in, std::uint16_t* out, int count, const short* values, const Walk& walk)
