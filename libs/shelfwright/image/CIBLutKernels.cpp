@@ -90,11 +90,11 @@ __attribute__((target("avx2"))) inline void entries17(__m256i sample, __m256i& c
                                   inLast);
 }
 
-// The 17-point table on eight pixels at a time: the same cells, fractions,
-// tetrahedra and sums as vectorRow, with the samples and the corners
-// gathered. Returns how many pixels it did; it leaves at least one pixel
-// of the row to vectorRow, since its loads of a block's last pixel read the
-// first sample of the next.
+// The 17-point table on eight pixels at a time: their cells, fractions,
+// tetrahedra and weights side by side in vectors, then each pixel's four
+// corners weighted as vectorRow does (loads of the corners rather than
+// gathers, which are slow on some processors). The same sums as vectorRow.
+// Returns how many pixels it did, a multiple of eight.
 __attribute__((target("avx2"))) int eightWideRow17(const std::uint16_t* in, std::uint16_t* out, int count,
                                                    const unsigned short* values, const Walk& walk)
 {
@@ -110,23 +110,20 @@ __attribute__((target("avx2"))) int eightWideRow17(const std::uint16_t* in, std:
     }
     const __m256i secondOf = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(second));
     const __m256i thirdOf = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(third));
-    const __m256i farOffset = _mm256_set1_epi32(walk.farOffset);
-    const __m256i pixelSteps = _mm256_setr_epi32(0, 3, 6, 9, 12, 15, 18, 21);
-    const __m256i low16 = _mm256_set1_epi32(0xFFFF);
     const __m256i full = _mm256_set1_epi32(1024);
-    const auto* table = reinterpret_cast<const int*>(values);
-
 
     int x = 0;
-    for (; x + 8 < count; x += 8, in += 24, out += 24) {
-        // Red and green of each pixel in one load, blue (and the next
-        // pixel's red) in another.
-        const __m256i redGreen = _mm256_i32gather_epi32(reinterpret_cast<const int*>(in), pixelSteps, 2);
-        const __m256i blueNext = _mm256_i32gather_epi32(reinterpret_cast<const int*>(in + 2), pixelSteps, 2);
+    for (; x + 8 <= count; x += 8, in += 24, out += 24) {
+        alignas(32) std::int32_t samples[3][8];
+        for (int i = 0; i < 8; ++i) {
+            samples[0][i] = in[3 * i];
+            samples[1][i] = in[3 * i + 1];
+            samples[2][i] = in[3 * i + 2];
+        }
         __m256i cellR, cellG, cellB, fR, fG, fB;
-        entries17(_mm256_and_si256(redGreen, low16), cellR, fR);
-        entries17(_mm256_srli_epi32(redGreen, 16), cellG, fG);
-        entries17(_mm256_and_si256(blueNext, low16), cellB, fB);
+        entries17(_mm256_load_si256(reinterpret_cast<const __m256i*>(samples[0])), cellR, fR);
+        entries17(_mm256_load_si256(reinterpret_cast<const __m256i*>(samples[1])), cellG, fG);
+        entries17(_mm256_load_si256(reinterpret_cast<const __m256i*>(samples[2])), cellB, fB);
 
         const __m256i largest = _mm256_max_epi32(fR, _mm256_max_epi32(fG, fB));
         const __m256i smallest = _mm256_min_epi32(fR, _mm256_min_epi32(fG, fB));
@@ -141,27 +138,25 @@ __attribute__((target("avx2"))) int eightWideRow17(const std::uint16_t* in, std:
         first = _mm256_add_epi32(_mm256_add_epi32(_mm256_slli_epi32(first, 4), first), cellB);
         first = _mm256_add_epi32(_mm256_slli_epi32(first, 1), first);
 
-        const __m256i at[4] = {first, _mm256_add_epi32(first, _mm256_permutevar8x32_epi32(secondOf, code)),
-                               _mm256_add_epi32(first, _mm256_permutevar8x32_epi32(thirdOf, code)),
-                               _mm256_add_epi32(first, farOffset)};
-        const __m256i weights[4] = {_mm256_sub_epi32(full, largest), _mm256_sub_epi32(largest, middle),
-                                    _mm256_sub_epi32(middle, smallest), smallest};
-        __m256i sumR = _mm256_setzero_si256(), sumG = sumR, sumB = sumR;
-        for (int k = 0; k < 4; ++k) {
-            const __m256i rg = _mm256_i32gather_epi32(table, at[k], 2);
-            const __m256i b = _mm256_i32gather_epi32(table, _mm256_add_epi32(at[k], _mm256_set1_epi32(2)), 2);
-            sumR = _mm256_add_epi32(sumR, _mm256_mullo_epi32(_mm256_and_si256(rg, low16), weights[k]));
-            sumG = _mm256_add_epi32(sumG, _mm256_mullo_epi32(_mm256_srli_epi32(rg, 16), weights[k]));
-            sumB = _mm256_add_epi32(sumB, _mm256_mullo_epi32(_mm256_and_si256(b, low16), weights[k]));
-        }
-        alignas(32) std::int32_t red[8], green[8], blue[8];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(red), _mm256_srli_epi32(sumR, 10));
-        _mm256_store_si256(reinterpret_cast<__m256i*>(green), _mm256_srli_epi32(sumG, 10));
-        _mm256_store_si256(reinterpret_cast<__m256i*>(blue), _mm256_srli_epi32(sumB, 10));
+        alignas(32) std::int32_t corners[3][8], weights[4][8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(corners[0]), first);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(corners[1]), _mm256_permutevar8x32_epi32(secondOf, code));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(corners[2]), _mm256_permutevar8x32_epi32(thirdOf, code));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(weights[0]), _mm256_sub_epi32(full, largest));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(weights[1]), _mm256_sub_epi32(largest, middle));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(weights[2]), _mm256_sub_epi32(middle, smallest));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(weights[3]), smallest);
         for (int i = 0; i < 8; ++i) {
-            out[3 * i] = static_cast<std::uint16_t>(red[i]);
-            out[3 * i + 1] = static_cast<std::uint16_t>(green[i]);
-            out[3 * i + 2] = static_cast<std::uint16_t>(blue[i]);
+            const unsigned short* at = values + corners[0][i];
+            __m128i sums = _mm_mullo_epi32(corner(at), _mm_set1_epi32(weights[0][i]));
+            sums = _mm_add_epi32(sums, _mm_mullo_epi32(corner(at + corners[1][i]), _mm_set1_epi32(weights[1][i])));
+            sums = _mm_add_epi32(sums, _mm_mullo_epi32(corner(at + corners[2][i]), _mm_set1_epi32(weights[2][i])));
+            sums = _mm_add_epi32(sums, _mm_mullo_epi32(corner(at + walk.farOffset), _mm_set1_epi32(weights[3][i])));
+            const __m128i packed = _mm_packus_epi32(_mm_srai_epi32(sums, 10), sums);
+            const std::uint32_t redGreen = static_cast<std::uint32_t>(_mm_cvtsi128_si32(packed));
+            out[3 * i] = static_cast<std::uint16_t>(redGreen);
+            out[3 * i + 1] = static_cast<std::uint16_t>(redGreen >> 16);
+            out[3 * i + 2] = static_cast<std::uint16_t>(_mm_extract_epi16(packed, 2));
         }
     }
     return x;
