@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegion>
 
 #include <algorithm>
 #include <cmath>
@@ -48,6 +49,10 @@ void MendpixPreview::setPicture(const QImage& shown, QSize size, std::uint64_t n
 
 void MendpixPreview::setMarks(const Marks& shownMarks)
 {
+    // The same marks need no new frame: one drawn while the worker makes a
+    // preview would take the processor the worker needs.
+    if (shownMarks == marks)
+        return;
     marks = shownMarks;
     update();
 }
@@ -107,8 +112,10 @@ void MendpixPreview::resizeEvent(QResizeEvent* event)
 void MendpixPreview::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), QColor(0x30, 0x30, 0x30));
     const QRect area = pictureArea();
+    // The background only around the picture, which covers the rest.
+    for (const QRect& part : QRegion(rect()).subtracted(QRegion(area)))
+        painter.fillRect(part, QColor(0x30, 0x30, 0x30));
     if (area.isEmpty())
         return;
     if (area.size() == image.size()) {
