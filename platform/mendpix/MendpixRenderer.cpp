@@ -56,10 +56,18 @@ QImage& freeBuffer(std::vector<QImage>& kept, QSize size, std::size_t most)
 // faulted in (and zeroed by the kernel) again on every preview, which on
 // the worker's thread cost as much as a third of the engine's own time. A
 // fixed threshold above them keeps them in the allocator's reused heap.
+// A fixed threshold also fixes the trim threshold, which the allocator
+// would otherwise raise along with it: kept at its default, every free at
+// the heap's top would hand the pages back and the next allocation fault
+// them in again (the whole process's, not only the engine's). Twice the
+// mapping threshold, as the allocator itself sets it.
 void keepWorkingMemory()
 {
     static std::once_flag once;
-    std::call_once(once, [] { mallopt(M_MMAP_THRESHOLD, 32 << 20); });
+    std::call_once(once, [] {
+        mallopt(M_MMAP_THRESHOLD, 32 << 20);
+        mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    });
 }
 
 // The tools that work on the faces the engine finds.
