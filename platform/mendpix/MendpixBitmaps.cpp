@@ -5,7 +5,6 @@
 #include <QFileInfo>
 
 #include <cstring>
-#include <vector>
 
 QImage imageFromBitmap(const MXAPI_BMPINFOHEADER& header, const void* pixels)
 {
@@ -28,18 +27,19 @@ std::int32_t handOverPicture(const MXAPI_FUNCLIST& functions, std::int32_t index
     const QImage& image, bool autoCorrected, QString* message)
 {
     const QFileInfo source(sourcePath);
+    // The picture's own rows are the bitmap the callback reads (packed R, G,
+    // B rows padded to 4 bytes, as QImage keeps them): no copy of a whole
+    // picture on the way to the file. The callback only reads them.
     const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
     const qsizetype rowBytes = rgb.bytesPerLine();
-    std::vector<unsigned char> pixels(std::size_t(rowBytes) * std::size_t(rgb.height()));
-    for (int y = 0; y < rgb.height(); ++y)
-        std::memcpy(pixels.data() + y * rowBytes, rgb.constScanLine(y), std::size_t(rowBytes));
+    void* pixels = const_cast<uchar*>(rgb.constBits());
     MXAPI_BMPINFOHEADER header {};
     header.size = sizeof header;
     header.width = std::uint64_t(rgb.width());
     header.height = std::uint64_t(rgb.height());
     header.planes = 1;
     header.bitsPerPixel = 24;
-    header.imageSize = std::uint32_t(pixels.size());
+    header.imageSize = std::uint32_t(rowBytes * rgb.height());
     MXAPI_IMAGEINFO info {};
     info.bitsPerSample = 8;
     info.autoCorrected = autoCorrected ? 1 : 0;
@@ -47,7 +47,7 @@ std::int32_t handOverPicture(const MXAPI_FUNCLIST& functions, std::int32_t index
     const std::int32_t type = suffix == QLatin1String("tif") || suffix == QLatin1String("tiff") ? kMXFileTypeTIFF
                                                                                                 : kMXFileTypeJPEG;
     const std::int32_t result = functions.SaveImage(index, source.completeBaseName().toUtf8().constData(),
-        source.absolutePath().toUtf8().constData(), type, &info, &header, pixels.data());
+        source.absolutePath().toUtf8().constData(), type, &info, &header, pixels);
     if (result != kMXResultOK && message) {
         std::int32_t errorType = 0;
         const char* text = nullptr;

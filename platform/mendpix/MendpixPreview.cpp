@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegion>
 
 #include <algorithm>
 #include <cmath>
@@ -48,6 +49,10 @@ void MendpixPreview::setPicture(const QImage& shown, QSize size, std::uint64_t n
 
 void MendpixPreview::setMarks(const Marks& shownMarks)
 {
+    // The same marks need no new frame: one drawn while the worker makes a
+    // preview would take the processor the worker needs.
+    if (shownMarks == marks)
+        return;
     marks = shownMarks;
     update();
 }
@@ -107,13 +112,22 @@ void MendpixPreview::resizeEvent(QResizeEvent* event)
 void MendpixPreview::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), QColor(0x30, 0x30, 0x30));
     const QRect area = pictureArea();
+    // The background only around the picture, which covers the rest.
+    for (const QRect& part : QRegion(rect()).subtracted(QRegion(area)))
+        painter.fillRect(part, QColor(0x30, 0x30, 0x30));
     if (area.isEmpty())
         return;
-    if (fitted.size() != area.size())
-        fitted = QPixmap::fromImage(image.scaled(area.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-    painter.drawPixmap(area.topLeft(), fitted);
+    if (area.size() == image.size()) {
+        // At its own size the image goes straight to the window's buffer,
+        // converted on the way: a pixmap made for each new preview would
+        // take a fresh screen-sized buffer and one more pass.
+        painter.drawImage(area.topLeft(), image);
+    } else {
+        if (fitted.size() != area.size())
+            fitted = QPixmap::fromImage(image.scaled(area.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        painter.drawPixmap(area.topLeft(), fitted);
+    }
     painter.setRenderHint(QPainter::Antialiasing);
     paintMarks(painter);
     if (dragging && (placing == MendpixTools::Placing::Eyes || placing == MendpixTools::Placing::Subject)) {

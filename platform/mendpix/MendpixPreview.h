@@ -25,6 +25,7 @@ public:
         int bandHalfHeight = 0;
         std::optional<QRect> subject;
         std::optional<QPoint> centre;
+        bool operator==(const Marks&) const = default;
     };
 
     explicit MendpixPreview(QWidget* parent = nullptr);

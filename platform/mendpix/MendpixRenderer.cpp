@@ -4,6 +4,12 @@
 
 #include <QObject>
 
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+
+#include <malloc.h>
+
 namespace {
 
 // A picture's pixels as the engine takes them; the picture must be RGB888.
@@ -18,6 +24,52 @@ MendpixPixels pixelsOf(const QImage& image)
         std::int32_t(image.bytesPerLine()) };
 }
 
+// How many preview buffers are kept: one shown, one being made, one spare.
+constexpr std::size_t kPreviewBuffers = 3;
+
+// A buffer nobody but `kept` holds any more, of `size` (RGB888); a new one,
+// kept in place of an older one, when none is free. Null without memory.
+QImage& freeBuffer(std::vector<QImage>& kept, QSize size, std::size_t most)
+{
+    for (QImage& image : kept) {
+        if (image.size() == size && image.isDetached()) {
+            // The window's last reads of these pixels come before its release.
+            std::atomic_thread_fence(std::memory_order_acquire);
+            return image;
+        }
+    }
+    QImage fresh(size, QImage::Format_RGB888);
+    if (kept.size() < most) {
+        kept.push_back(fresh);
+        return kept.back();
+    }
+    // Replaces one the window still holds, or one of another size.
+    auto replaced = std::find_if(kept.begin(), kept.end(), [size](const QImage& image) { return image.size() != size; });
+    if (replaced == kept.end())
+        replaced = kept.begin();
+    *replaced = fresh;
+    return *replaced;
+}
+
+// The engine's working images of a preview are a few megabytes each. Above
+// the allocator's default threshold every one is a fresh mapping, its pages
+// faulted in (and zeroed by the kernel) again on every preview, which on
+// the worker's thread cost as much as a third of the engine's own time. A
+// fixed threshold above them keeps them in the allocator's reused heap.
+// A fixed threshold also fixes the trim threshold, which the allocator
+// would otherwise raise along with it: kept at its default, every free at
+// the heap's top would hand the pages back and the next allocation fault
+// them in again (the whole process's, not only the engine's). Twice the
+// mapping threshold, as the allocator itself sets it.
+void keepWorkingMemory()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        mallopt(M_MMAP_THRESHOLD, 32 << 20);
+        mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    });
+}
+
 // The tools that work on the faces the engine finds.
 bool hasFaceTool(const MendpixRecipe& recipe)
 {
@@ -27,7 +79,7 @@ bool hasFaceTool(const MendpixRecipe& recipe)
 } // namespace
 
 MendpixRenderer::MendpixRenderer(MendpixCorrections* engine, QObject* context, Delivery previews, Delivery wholes)
-    : engine(engine)
+    : engine((keepWorkingMemory(), engine))
     , context(context)
     , previews(std::move(previews))
     , wholes(std::move(wholes))
@@ -137,7 +189,8 @@ MendpixRenderer::Result MendpixRenderer::preview(const Request& request)
         result.result = openResult;
         return result;
     }
-    QImage image(session->previewWidth(), session->previewHeight(), QImage::Format_RGB888);
+    QImage& image
+        = freeBuffer(previewBuffers, QSize(session->previewWidth(), session->previewHeight()), kPreviewBuffers);
     if (image.isNull()) {
         result.result = kMendpixNoMemory;
         return result;
@@ -159,7 +212,7 @@ MendpixRenderer::Result MendpixRenderer::whole(const Request& request, const QIm
         result.result = openResult;
         return result;
     }
-    QImage image(shown.size(), QImage::Format_RGB888);
+    QImage& image = freeBuffer(wholeBuffers, shown.size(), 1);
     if (image.isNull()) {
         result.result = kMendpixNoMemory;
         return result;

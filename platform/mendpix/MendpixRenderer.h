@@ -17,6 +17,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 class QObject;
 
@@ -74,5 +75,10 @@ private:
     std::unique_ptr<MendpixCorrectionSession> session;
     std::int32_t openResult = kMendpixRefused;
     QImage sessionPicture;
+    // Result buffers kept from request to request and written again once
+    // the window has let go of them: the fresh pages of a new buffer cost
+    // more than the preview itself on a busy machine.
+    std::vector<QImage> previewBuffers;
+    std::vector<QImage> wholeBuffers;
     std::thread worker;
 };

@@ -373,6 +373,9 @@ void MendpixWindow::previewArrived(const MendpixRenderer::Result& result)
         report(QString());
     showPicture();
     updateControls();
+    // On screen now: a repaint left to the next pass of the event loop waits
+    // behind whatever else is queued.
+    _preview->repaint();
 }
 
 void MendpixWindow::showOriginal(bool original)

@@ -73,7 +73,7 @@ public:
     // narrower last cell up to max, whose last index is the last grid point
     // itself. Written without branches, so applying a table can compute it
     // in place more cheaply than it reads the index tables.
-    static std::uint32_t indexEntry(int index)
+    static constexpr std::uint32_t indexEntry(int index)
     {
         constexpr std::uint32_t cellWidth = Step * (1u << Shift);
         constexpr std::uint32_t lastCellStart = (N - 2) * cellWidth;

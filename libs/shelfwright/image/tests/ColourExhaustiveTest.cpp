@@ -24,6 +24,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -412,5 +413,53 @@ INSTANTIATE_TEST_SUITE_P(Image, LutExhaustive,
                       LutCase{"seventeenPointsPlainPath", true, false, 0},
                       LutCase{"thirtyThreePointsPlainPath", false, false, 3072}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The vector kernels take rows in blocks and leave the end of a row to a
+// pixel-at-a-time loop, and a table may be applied in place: short rows of
+// every width, into another image and onto itself, equal the plain path,
+// samples beyond the last grid point included.
+TEST(LutRows, EveryRowWidthAndInPlaceEqualThePlainPath)
+{
+    CIB3DRGB table;
+    table.SetUpLUT();
+    std::uint32_t seed = 7;
+    const auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    for (int i = 0; i < CIB3DRGB::kValueCount; ++i)
+        table.GetTable()[i] = static_cast<unsigned short>(next() % 65281);
+    const auto filled = [&](int width, int height) {
+        auto image = std::make_unique<CIBImageRAW8_8>(CIBImageBase::kSpaceSRGB);
+        image->Create(width, height);
+        for (int y = 0; y < height; ++y) {
+            auto* row = image->PictureRow(y);
+            for (int x = 0; x < width * 3; ++x)
+                row[x] = static_cast<std::uint16_t>(next() >> 16);   // past 65280 too
+        }
+        return image;
+    };
+    const auto rows = [](CIBImageRAW8_8& image) {
+        std::vector<std::uint16_t> all;
+        for (int y = 0; y < image.GetHeight(); ++y)
+            all.insert(all.end(), image.PictureRow(y), image.PictureRow(y) + 3 * image.GetWidth());
+        return all;
+    };
+    for (int width = 1; width <= 41; ++width) {
+        const auto source = filled(width, 3);
+        std::vector<std::uint16_t> results[4];
+        for (int way = 0; way < 4; ++way) {
+            const bool vector = way % 2 == 0, inPlace = way >= 2;
+            auto copy = filled(width, 3);
+            auto target = filled(width, 3);
+            for (int y = 0; y < 3; ++y)
+                std::copy_n(source->PictureRow(y), 3 * width, copy->PictureRow(y));
+            CIBLutApply::useVectorKernelsForTest(vector);
+            copy->Apply3DLUT(inPlace ? copy.get() : target.get(), &table);
+            CIBLutApply::useVectorKernelsForTest(true);
+            results[way] = rows(inPlace ? *copy : *target);
+        }
+        EXPECT_EQ(results[0], results[1]) << "width " << width;
+        EXPECT_EQ(results[2], results[1]) << "width " << width << ", in place";
+        EXPECT_EQ(results[3], results[1]) << "width " << width << ", in place, plain path";
+    }
+}
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -124,6 +125,91 @@ TEST(MendpixRenderer, ANewerChangeReplacesTheWaitingOnesAndResultsComeToTheWindo
     EXPECT_EQ(previews, (std::vector<std::uint64_t> { first, newest }));
     EXPECT_EQ(wholes, (std::vector<std::uint64_t> { save }));
     EXPECT_TRUE(onWindowThread);
+}
+
+// An engine that fills each result with the recipe's brightness.
+class FillingEngine final : public MendpixCorrections {
+public:
+    std::unique_ptr<MendpixCorrectionSession> open(const MendpixPixels&, std::int32_t, std::int32_t* result) override
+    {
+        *result = kMendpixDone;
+        return std::make_unique<Session>();
+    }
+
+private:
+    struct Session final : MendpixCorrectionSession {
+        std::int32_t previewWidth() const override { return 6; }
+        std::int32_t previewHeight() const override { return 5; }
+        std::int32_t preview(const MendpixRecipe& recipe, const MendpixPixels& out) override
+        {
+            fill(out, recipe.brightness);
+            return kMendpixDone;
+        }
+        std::int32_t correct(const MendpixRecipe& recipe, const MendpixPixels&, const MendpixPixels& out) override
+        {
+            fill(out, recipe.brightness);
+            return kMendpixDone;
+        }
+        std::int32_t faceCount() override { return 0; }
+        static void fill(const MendpixPixels& out, int value)
+        {
+            for (int y = 0; y < out.height; ++y)
+                std::memset(out.bytes + std::ptrdiff_t(y) * out.rowBytes, value, std::size_t(out.width) * 3);
+        }
+    };
+};
+
+bool filledWith(const QImage& image, int value)
+{
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width() * 3; ++x)
+            if (image.constScanLine(y)[x] != value)
+                return false;
+    return !image.isNull();
+}
+
+// The worker writes its results into buffers it keeps; one the window still
+// holds (shown, or kept by whoever asked for it) must never be written again.
+TEST(MendpixRenderer, AResultStillHeldKeepsItsPixelsWhileNewerOnesAreMade)
+{
+    FillingEngine engine;
+    QObject window;
+    std::vector<QImage> previews, wholes;
+    const auto keep = [](std::vector<QImage>& into) {
+        return [into = &into](const MendpixRenderer::Result& result) { into->push_back(result.image); };
+    };
+    MendpixRenderer renderer(&engine, &window, keep(previews), keep(wholes));
+    QImage picture(12, 10, QImage::Format_RGB888);
+    picture.fill(Qt::gray);
+    renderer.setPicture(picture);
+
+    // More previews held at once than the worker keeps buffers for, then
+    // all but the newest dropped, so later ones may go into freed buffers.
+    std::vector<int> values;
+    for (int value = 1; value <= 9; ++value) {
+        renderer.requestPreview(brightness(value));
+        ASSERT_TRUE(serveUntil([&] { return previews.size() == values.size() + 1; })) << value;
+        values.push_back(value);
+        if (value == 6)
+            previews.erase(previews.begin(), previews.end() - 1), values.erase(values.begin(), values.end() - 1);
+    }
+    ASSERT_EQ(previews.size(), values.size());
+    for (std::size_t i = 0; i < previews.size(); ++i) {
+        EXPECT_EQ(previews[i].size(), QSize(6, 5));
+        EXPECT_TRUE(filledWith(previews[i], values[i])) << "preview " << values[i];
+    }
+
+    for (int value : { 20, 30, 40 }) {
+        const std::size_t before = wholes.size();
+        renderer.requestWhole(brightness(value));
+        ASSERT_TRUE(serveUntil([&] { return wholes.size() == before + 1; }));
+        if (value == 30)
+            wholes.erase(wholes.begin());
+    }
+    ASSERT_EQ(wholes.size(), 2u);
+    EXPECT_EQ(wholes[0].size(), QSize(12, 10));
+    EXPECT_TRUE(filledWith(wholes[0], 30)) << "a held save is not written by the next one";
+    EXPECT_TRUE(filledWith(wholes[1], 40));
 }
 
 } // namespace

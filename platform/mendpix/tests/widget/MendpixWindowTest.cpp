@@ -19,6 +19,7 @@
 #include <QPushButton>
 
 #include <array>
+#include <cmath>
 
 namespace {
 
@@ -242,6 +243,85 @@ TEST(MendpixTurning, PositionsFollowThePictureThroughQuarterTurns)
         const QSize turnedSize = turns % 2 ? size.transposed() : size;
         EXPECT_EQ(turned(there, -turns, turnedSize), start) << turns << " quarter turns and back";
     }
+}
+
+// The preview draws a picture that fits at its own size pixel for pixel,
+// scales one that does not, and fills only the rest with the background.
+TEST(MendpixPreviewPaint, ThePictureIsDrawnWholeWithTheBackgroundAroundIt)
+{
+    struct Case {
+        const char* name;
+        QSize image;     // the shown image
+        QSize picture;   // the whole picture it stands for
+    };
+    const Case cases[] = {
+        { "a reduced preview at its own size", QSize(120, 60), QSize(480, 240) },
+        { "a picture larger than the widget, scaled", QSize(900, 450), QSize(900, 450) },
+    };
+    const QColor background(0x30, 0x30, 0x30);
+    for (const Case& c : cases) {
+        QImage image(c.image, QImage::Format_RGB888);
+        // Four coloured quarters, a scaled drawing keeps them apart.
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                image.setPixelColor(x, y, QColor(x * 2 < image.width() ? 200 : 20, y * 2 < image.height() ? 180 : 40, (x + y) % 256));
+        MendpixPreview preview;
+        preview.resize(400, 300);
+        preview.setPicture(image, c.picture, 1);
+        const QRect area = preview.pictureArea();
+        const QImage frame = preview.grab().toImage().convertToFormat(QImage::Format_RGB888);
+        ASSERT_EQ(frame.size(), QSize(400, 300)) << c.name;
+        int wrong = 0;
+        for (int y = 0; y < frame.height(); ++y) {
+            for (int x = 0; x < frame.width(); ++x) {
+                const QColor seen = frame.pixelColor(x, y);
+                if (!area.contains(x, y)) {
+                    wrong += seen != background;
+                } else if (area.size() == image.size()) {
+                    wrong += seen != image.pixelColor(x - area.left(), y - area.top());
+                } else {
+                    // Away from the quarters' edges the scaled colours are the quarters' own.
+                    const double fx = double(x - area.left()) / area.width(), fy = double(y - area.top()) / area.height();
+                    if (std::abs(fx - 0.5) > 0.05 && std::abs(fy - 0.5) > 0.05)
+                        wrong += std::abs(seen.red() - (fx < 0.5 ? 200 : 20)) > 2 || std::abs(seen.green() - (fy < 0.5 ? 180 : 40)) > 2;
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0) << c.name;
+        EXPECT_EQ(area.size(), c.image.width() <= 392 ? c.image : c.image.scaled(QSize(392, 292), Qt::KeepAspectRatio))
+            << c.name;
+    }
+}
+
+// A frame is drawn for a change of the marks, and none for the same marks
+// again (the window sets them on every move of a control).
+TEST(MendpixPreviewPaint, TheSameMarksAgainDrawNoNewFrame)
+{
+    MendpixPreview preview;
+    preview.resize(400, 300);
+    int frames = 0;
+    preview.painted = [&frames](std::uint64_t) { ++frames; };
+    QImage image(200, 100, QImage::Format_RGB888);
+    image.fill(Qt::darkGreen);
+    preview.setPicture(image, QSize(800, 400), 1);
+    preview.show();
+    ASSERT_TRUE(serveUntil([&] { return frames > 0; }));
+    const auto framesAfter = [&](const MendpixPreview::Marks& marks) {
+        const int before = frames;
+        preview.setMarks(marks);
+        // Every pending event, the requested repaint among them.
+        for (int pass = 0; pass < 3; ++pass)
+            QCoreApplication::processEvents();
+        return frames - before;
+    };
+    MendpixPreview::Marks subject;
+    subject.subject = QRect(100, 50, 400, 300);
+    EXPECT_EQ(framesAfter(subject), 1);
+    EXPECT_EQ(framesAfter(subject), 0) << "the same marks";
+    MendpixPreview::Marks band = subject;
+    band.bandRow = 120;
+    band.bandHalfHeight = 20;
+    EXPECT_EQ(framesAfter(band), 1);
 }
 
 } // namespace
