@@ -65,6 +65,8 @@ PACKAGES=(
     # calibration and held-out tests, LFW faces and face-free photos for the
     # face detector's tests and trainer (which learns beside OpenCV's cascades)
     python3-skimage libtasn1-doc shared-mime-info mate-backgrounds
+    # more face-free photos the face trainer mines its hard negatives from
+    ukui-wallpapers
     # the evaluation set of filing by content (tools/sceneset): face-free
     # photos, three whole photos of people and the fonts its pages are set in
     plasma-workspace-wallpapers dde-account-faces python-matplotlib-data fonts-urw-base35

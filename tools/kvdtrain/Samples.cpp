@@ -27,6 +27,21 @@ const char* const kWallpapers[] = {"/usr/share/backgrounds/mate/nature/Aqua.jpg"
     "/usr/share/backgrounds/mate/nature/YellowFlower.jpg", "/usr/share/backgrounds/mate/abstract/Elephants.jpg",
     "/usr/share/backgrounds/mate/desktop/GreenTraditional.jpg"};
 
+// Further face-free pictures for hard negatives: ukui-wallpapers, drawn,
+// two of them animal heads.
+const char* const kMoreWallpapers[] = {"/usr/share/backgrounds/2004default.jpg", "/usr/share/backgrounds/calla.png",
+    "/usr/share/backgrounds/city.png", "/usr/share/backgrounds/desert.png",
+    "/usr/share/backgrounds/firstgeneration.jpg", "/usr/share/backgrounds/fluent-color.png",
+    "/usr/share/backgrounds/focal-ubuntukylin.png", "/usr/share/backgrounds/goldfish.png",
+    "/usr/share/backgrounds/rhythm.jpg", "/usr/share/backgrounds/rollpaper.png",
+    "/usr/share/backgrounds/string.jpg", "/usr/share/backgrounds/the-mouse.jpg"};
+
+// With hard negatives the mirrored copy of a photo is also turned by this
+// many degrees: the channels' tilts and the quarter turns otherwise meet
+// photo texture only at multiples of 18 degrees, and false faces turn up
+// between them.
+constexpr double kObliqueTurn = 45.0;
+
 constexpr double kPyramidStep = 1.2598;
 
 // Pages of text in several sizes and faces: scans are mostly documents.
@@ -170,14 +185,15 @@ cv::Mat productWorkingImage(const cv::Mat& photo)
     return working;
 }
 
-// The pyramid of a photo and of its mirror image, each in four quarter
-// turns (the detector searches every channel in four orientations). By
+// The pyramid of a photo and of its mirror image (turned obliquely with
+// `oblique`), each in four quarter turns (the detector searches every
+// channel in four orientations). By
 // default from the photo limited to a long side of 640 by area averaging;
 // with `productPath` from the working image the detector scans when the
 // scene detection hands it the photo as it comes, and a copy of it reduced
 // to a short side of 480 (which the engine enlarges by picking pixels).
 void addLayers(std::vector<Layer>& layers, const cv::Mat& photo, cv::CascadeClassifier& frontal,
-    cv::CascadeClassifier& profile, bool productPath)
+    cv::CascadeClassifier& profile, bool productPath, bool oblique)
 {
     std::vector<cv::Mat> bases;
     if (productPath) {
@@ -197,8 +213,18 @@ void addLayers(std::vector<Layer>& layers, const cv::Mat& photo, cv::CascadeClas
     for (const cv::Mat& grey : bases) {
         for (int mirror = 0; mirror < 2; ++mirror) {
             cv::Mat upright = grey;
-            if (mirror)
+            if (mirror) {
                 cv::flip(grey, upright, 1);
+                if (oblique) {
+                    // Reflected at the border: a filled corner would be an
+                    // edge no photo has.
+                    const cv::Mat turn = cv::getRotationMatrix2D(
+                        cv::Point2f(upright.cols / 2.0f, upright.rows / 2.0f), kObliqueTurn, 1.0);
+                    cv::Mat turned;
+                    cv::warpAffine(upright, turned, turn, upright.size(), cv::INTER_LINEAR, cv::BORDER_REFLECT_101);
+                    upright = turned;
+                }
+            }
             const std::vector<heldout::Box> uprightFaces = teacherFaces(upright, frontal, profile);
             for (int turns = 0; turns < 4; ++turns) {
                 cv::Mat base = upright;
@@ -347,15 +373,18 @@ bool Data::load(const std::string& imageFolder, const std::string& cascadeFolder
         files.push_back(imageFolder + "/" + file);
     for (const char* file : kWallpapers)
         files.push_back(file);
+    if (hardNegatives)
+        for (const char* file : kMoreWallpapers)
+            files.push_back(file);
     for (const std::string& file : files) {
         const cv::Mat grey = cv::imread(file, cv::IMREAD_GRAYSCALE);
         if (grey.empty())
             continue;
-        addLayers(negativeLayers, grey, frontal, profile, productPath);
+        addLayers(negativeLayers, grey, frontal, profile, productPath, hardNegatives);
         ++sourceNames;
     }
     for (int page = 0; page < 6; ++page, ++sourceNames)
-        addLayers(negativeLayers, renderPage(page), frontal, profile, productPath);
+        addLayers(negativeLayers, renderPage(page), frontal, profile, productPath, false);
     // The subset's own non-face crops, tiled into one picture.
     cv::Mat tiles(250, 250, CV_8UC1);
     for (int i = 0; i < 100; ++i) {
@@ -364,7 +393,7 @@ bool Data::load(const std::string& imageFolder, const std::string& cascadeFolder
             for (int x = 0; x < 25; ++x)
                 tiles.at<std::uint8_t>((i / 10) * 25 + y, (i % 10) * 25 + x) = std::uint8_t(std::lround(crop[y * 25 + x] * 255));
     }
-    addLayers(negativeLayers, tiles, frontal, profile, productPath);
+    addLayers(negativeLayers, tiles, frontal, profile, productPath, false);
     ++sourceNames;
     if (sourceNames < 20) {
         error = "too few negative photos under " + imageFolder + " and /usr/share/backgrounds/mate";

@@ -71,6 +71,9 @@ public:
     // Negatives from the working images the scene detection's road makes,
     // positives partly through its enlargement (set before load()).
     bool productPath = false;
+    // More face-free pictures, and the mirrored photos turned obliquely (set
+    // before load()).
+    bool hardNegatives = false;
 
     std::vector<Window> positives(const ChannelLayout& layout, std::mt19937_64& rng, int count) const;
 

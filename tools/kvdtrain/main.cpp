@@ -4,7 +4,7 @@
 //
 //   kvdtrain --work DIR --seed N [--threads N] [--model FILE] [--source FILE]
 //            [--images DIR] [--cascades DIR] [--quick] [--operating-keep SHARE]
-//            [--operating-false-alarms N] [--product-path]
+//            [--operating-false-alarms N] [--product-path] [--hard-negatives]
 //   kvdtrain --validate FILE
 //
 // Resumable: each finished channel is kept in the work folder with the sums
@@ -40,6 +40,7 @@ struct Arguments {
     double operatingKeep = -1;
     int operatingFalseAlarms = -1;
     bool productPath = false;
+    bool hardNegatives = false;
 };
 
 bool parse(int argc, char** argv, Arguments& a)
@@ -68,6 +69,8 @@ bool parse(int argc, char** argv, Arguments& a)
             a.quick = true;
         else if (key == "--product-path")
             a.productPath = true;
+        else if (key == "--hard-negatives")
+            a.hardNegatives = true;
         else if (key == "--margin")
             a.margin = std::atof(value().c_str());
         else if (key == "--operating-keep")
@@ -102,7 +105,7 @@ int main(int argc, char** argv)
     if (!parse(argc, argv, args)) {
         std::fprintf(stderr, "usage: kvdtrain --work DIR --seed N [--threads N] [--model FILE] [--source FILE] "
                              "[--images DIR] [--cascades DIR] [--quick] [--operating-keep SHARE] [--operating-false-alarms N] "
-                             "[--product-path] "
+                             "[--product-path] [--hard-negatives] "
                              "| --validate FILE\n");
         return 2;
     }
@@ -126,6 +129,7 @@ int main(int argc, char** argv)
             return true;
         std::string error;
         data.productPath = args.productPath;
+        data.hardNegatives = args.hardNegatives;
         if (!data.load(args.images, args.cascades, error)) {
             std::fprintf(stderr, "kvdtrain: %s\n", error.c_str());
             return false;

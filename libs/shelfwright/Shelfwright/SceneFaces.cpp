@@ -118,7 +118,7 @@ bool MakeFaceCopy(const std::uint8_t* pixels, int width, int height, int rowByte
 }
 
 std::int32_t CountFacesWithEngine(const std::uint8_t* pixels, std::int32_t width, std::int32_t height,
-    std::int32_t rowBytes, std::int32_t* faces)
+    std::int32_t rowBytes, std::int32_t* faces, std::vector<FaceSpot>* spots)
 {
     *faces = 0;
     // Released in reverse: the borrowing image, the handle, the engine.
@@ -155,5 +155,15 @@ std::int32_t CountFacesWithEngine(const std::uint8_t* pixels, std::int32_t width
     if (!engine.Exec(param))
         return kFaceDetectionFailed;
     *faces = CIB_GetFacePosNum(&param);
+    if (spots && *faces > 0) {
+        std::vector<CIBFacePosition> kept(static_cast<std::size_t>(*faces));
+        CIB_GetFacePos(&param, kept.data(), *faces);
+        for (const CIBFacePosition& face : kept) {
+            const CIBPoint centre = face.GetCenter();
+            const double angle = std::atan2(double(face.corners[1].y - face.corners[0].y),
+                                     double(face.corners[1].x - face.corners[0].x)) * 180.0 / M_PI;
+            spots->push_back({centre.x, centre.y, angle < 0 ? angle + 360.0 : angle, face.score});
+        }
+    }
     return 0;
 }

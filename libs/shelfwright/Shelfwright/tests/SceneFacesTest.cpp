@@ -3,9 +3,12 @@
 
 #include "SceneFaces_p.h"
 
+#include <QImage>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -104,6 +107,59 @@ TEST(FaceCopy, KeepsRowOrderAndColoursAndEnlargesSmoothly)
     for (int row = 1; row < copy.height; ++row)
         largestStep = std::max(largestStep, std::abs(int(pixel(copy, 50, row)[0]) - int(pixel(copy, 50, row - 1)[0])));
     EXPECT_LE(largestStep, 1);
+}
+
+// The wrapper's bottom-up BGR rows of a picture.
+Source bottomUpRows(const QImage& picture)
+{
+    const QImage bgr = picture.convertToFormat(QImage::Format_BGR888);
+    Source source(bgr.width(), bgr.height());
+    for (int y = 0; y < bgr.height(); ++y)
+        std::copy_n(bgr.constScanLine(y), bgr.width() * 3, source.at(0, bgr.height() - 1 - y));
+    return source;
+}
+
+std::vector<FaceSpot> keptFaces(const QImage& picture)
+{
+    Source source = bottomUpRows(picture);
+    std::int32_t count = -1;
+    std::vector<FaceSpot> spots;
+    EXPECT_EQ(CountFacesWithEngine(source.bytes.data(), source.width, source.height, source.rowBytes, &count, &spots), 0);
+    EXPECT_EQ(count, int(spots.size()));
+    return spots;
+}
+
+// The astronaut's photo (a face the trainer never saw) as the wrapper hands
+// it over, upright and in each turn: the face stage keeps her face where the
+// turn takes it, turned with it. Rows read in the wrong order would find it
+// mirrored or upside down, or not at all.
+TEST(FaceStage, KeepsAFaceWhereItIsAndTheWayItIsTurned)
+{
+    const QImage photo(QStringLiteral("/usr/lib/python3/dist-packages/skimage/data/astronaut.png"));
+    ASSERT_FALSE(photo.isNull()) << "python3-skimage provides the astronaut";
+    struct Row {
+        int turn;       // degrees clockwise
+        double x, y;    // her face's centre in the turned picture, as shares of its width and height
+        double angle;   // her face's angle there
+    };
+    const Row rows[] = {
+        {0, 0.44, 0.24, 0},
+        {90, 0.76, 0.44, 90},
+        {180, 0.56, 0.76, 180},
+        {270, 0.24, 0.56, 270},
+    };
+    for (const Row& row : rows) {
+        const QImage picture = photo.transformed(QTransform().rotate(row.turn));
+        const std::vector<FaceSpot> faces = keptFaces(picture);
+        // Face image coordinates: the short side at kFaceShortSide.
+        const double scale = double(kFaceShortSide) / std::min(picture.width(), picture.height());
+        const auto hers = std::find_if(faces.begin(), faces.end(), [&](const FaceSpot& face) {
+            const double off = std::fmod(face.angle - row.angle + 540.0, 360.0) - 180.0;
+            return std::abs(face.centreX / (picture.width() * scale) - row.x) <= 0.04
+                && std::abs(face.centreY / (picture.height() * scale) - row.y) <= 0.04 && std::abs(off) <= 20.0;
+        });
+        EXPECT_NE(hers, faces.end()) << "turned " << row.turn << " degrees, " << faces.size() << " faces kept";
+    }
 }
 
 } // namespace

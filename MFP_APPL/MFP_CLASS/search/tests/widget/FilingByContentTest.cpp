@@ -55,7 +55,9 @@ protected:
 TEST_F(FilingByContent, APortraitIsFiledWithPeople)
 {
     // A photo of a person (python-matplotlib-data) as a JPEG without Exif:
-    // the recogniser judges it a photo and the face stage finds her face.
+    // the recogniser judges it a photo and the face stage keeps a face. The
+    // shipped channels keep a small one on her cheek, not her whole face
+    // (docs/face-detector.md); SceneFacesTest checks a kept face's place.
     EXPECT_EQ(classified(copied(QStringLiteral("/usr/share/matplotlib/mpl-data/sample_data/grace_hopper.jpg"),
                   QStringLiteral("portrait.jpg"))),
         1010000);
