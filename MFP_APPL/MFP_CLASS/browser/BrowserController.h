@@ -206,6 +206,7 @@ signals:
     void preferencesRequested();
 
 private:
+    void setImageListAreaShown(std::int32_t viewMode, bool shown);
     // Copies the modes into the model; -1 for both while there is no window.
     void publishViewModes();
     // Makes the document scan panel and gives it to the picture-view manager.

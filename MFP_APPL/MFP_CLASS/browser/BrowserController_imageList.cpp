@@ -121,25 +121,23 @@ void uncheckInCurrentGrid(const QString& path = {})
 
 void BrowserController::showImageListArea(std::int32_t viewMode)
 {
-    const std::int32_t list = BrowserViewModes::imageListIndex(viewMode);
-    if (list >= 0)
-        mSelectedImages.setMode(list);
-    if (mImageListView)
-        mImageListView->setAreaShown(true);
-    if (mImageListStrip)
-        mImageListStrip->show();
-    updateSelectNum();
+    setImageListAreaShown(viewMode, true);
 }
 
 void BrowserController::hideImageListArea(std::int32_t viewMode)
+{
+    setImageListAreaShown(viewMode, false);
+}
+
+void BrowserController::setImageListAreaShown(std::int32_t viewMode, bool shown)
 {
     const std::int32_t list = BrowserViewModes::imageListIndex(viewMode);
     if (list >= 0)
         mSelectedImages.setMode(list);
     if (mImageListView)
-        mImageListView->setAreaShown(false);
+        mImageListView->setAreaShown(shown);
     if (mImageListStrip)
-        mImageListStrip->hide();
+        mImageListStrip->setVisible(shown);
     updateSelectNum();
 }
 
