@@ -31,7 +31,8 @@ struct Measured {
     double firstMs = 0, allMs = 0, stallMs = 0;
 };
 
-// A tool that writes "items first all stall" to its report file.
+// A tool that writes "items first all stall" to its report file, or the
+// listing's seven fields (see disk_listing_tool.cpp).
 BenchSide reportingSide(const char* name, QStringList command, const QString& report, std::vector<Measured>* measured)
 {
     command << QStringLiteral("--report") << report;
@@ -44,9 +45,17 @@ BenchSide reportingSide(const char* name, QStringList command, const QString& re
         if (!run->ok || !file.open(QIODevice::ReadOnly))
             return false;
         const QList<QByteArray> fields = file.readAll().trimmed().split(' ');
-        if (fields.size() != 4)
+        if (fields.size() == 4) {
+            measured->push_back(
+                {fields[0].toLongLong(), fields[1].toDouble(), fields[2].toDouble(), fields[3].toDouble()});
+        } else if (fields.size() == 7) {
+            // The listing's report: items, first, screen full, its cells,
+            // all, stall, longest wait between two thumbnails.
+            measured->push_back(
+                {fields[0].toLongLong(), fields[1].toDouble(), fields[4].toDouble(), fields[5].toDouble()});
+        } else {
             return false;
-        measured->push_back({fields[0].toLongLong(), fields[1].toDouble(), fields[2].toDouble(), fields[3].toDouble()});
+        }
         return measured->back().items == kPictures;
     };
     side.counters = [measured](benchmark::State& state) {

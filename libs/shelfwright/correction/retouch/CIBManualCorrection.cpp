@@ -52,8 +52,13 @@ void applyChannels(CIBImageRAW8_8* source, CIBImageRAW8_8* destination, const st
     CIBRetouch::ChannelTables tables;
     for (int c = 0; c < 3; ++c) {
         std::uint16_t* table = tables.channel(c);
-        for (int v = 0; v < kEntries; ++v)
-            table[v] = static_cast<std::uint16_t>(CIBRetouch::clampWhite(channels[c][v]));
+        const std::int32_t* channel = channels[c];
+        // White on its own: a count of whole vectors lets the compiler
+        // vectorise the rest, which a tool streaming strips runs per strip.
+        static_assert(CIBRetouch::kWhite % 16 == 0 && kEntries == CIBRetouch::kWhite + 1);
+        for (int v = 0; v < CIBRetouch::kWhite; ++v)
+            table[v] = static_cast<std::uint16_t>(std::clamp(channel[v], 0, CIBRetouch::kWhite));
+        table[CIBRetouch::kWhite] = static_cast<std::uint16_t>(std::clamp(channel[CIBRetouch::kWhite], 0, CIBRetouch::kWhite));
     }
     tables.extendAboveWhite();
     CIBRetouch::applyTables(source, destination, tables);

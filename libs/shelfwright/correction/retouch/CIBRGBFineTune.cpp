@@ -179,10 +179,19 @@ void CIBRGBFineTune::adjustRGBFineTune(CIBImageRAW8_8* source, CIBImageRAW8_8* d
         // pixels need one lookup each.
         CIBRetouch::ChannelTables tables;
         const double* curves[3] = {red, green, blue};
+        // White on its own: a count of whole vectors lets the compiler
+        // vectorise the rest, which a tool streaming strips runs per strip.
+        static_assert(CIBRetouch::kWhite % 16 == 0 && kEntries == CIBRetouch::kWhite + 1);
         for (int c = 0; c < 3; ++c) {
             std::uint16_t* table = tables.channel(c);
-            for (int v = 0; v < kEntries; ++v)
-                table[v] = static_cast<std::uint16_t>(CIBRetouch::truncWhite(curves[c][v]));
+            const double* curve = curves[c];
+            for (int v = 0; v < CIBRetouch::kWhite; ++v) {
+                // truncWhite without branches: NaN and negatives fail the
+                // first test and give 0.
+                const double held = curve[v] > 0 ? (curve[v] < CIBRetouch::kWhite ? curve[v] : CIBRetouch::kWhite) : 0;
+                table[v] = static_cast<std::uint16_t>(static_cast<int>(held));
+            }
+            table[CIBRetouch::kWhite] = static_cast<std::uint16_t>(CIBRetouch::truncWhite(curve[CIBRetouch::kWhite]));
         }
         tables.extendAboveWhite();
         CIBRetouch::applyTables(source, destination, tables);

@@ -5,7 +5,6 @@
 #include <immintrin.h>
 
 #include <atomic>
-#include <cstring>
 
 namespace CIBRetouch {
 
@@ -79,7 +78,11 @@ ChannelTables::ChannelTables()
     // Two spare entries: the gather reads 4 bytes at the last one.
     : entries(static_cast<std::uint16_t*>(IBAlloc(sizeof(std::uint16_t) * (3 * kTableEntries + 2))))
 {
-    std::memset(entries, 0, sizeof(std::uint16_t) * (3 * kTableEntries + 2));
+    // Only the spare entries: every maker fills all three tables, and a tool
+    // streaming strips makes a set per strip, where clearing 384 KB first
+    // took a tenth of the run.
+    entries[3 * kTableEntries] = 0;
+    entries[3 * kTableEntries + 1] = 0;
 }
 
 ChannelTables::~ChannelTables()

@@ -57,7 +57,8 @@ inline std::uint16_t storeScaled(double value)
 }
 
 // Red, green and blue tables in one block, kTableEntries entries each, plus
-// padding the vector kernel reads past the last entry.
+// padding the vector kernel reads past the last entry. The entries start
+// undefined: whoever makes the tables fills every one.
 class ChannelTables {
 public:
     ChannelTables();

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -203,6 +204,80 @@ TEST(FineTuneApplication, TruncatesClampsAndReadsAboveWhiteAsWhite)
         EXPECT_EQ(pixelAt(*destination, 3, 1)[2], 65280);
     }
     CIBRetouch::useVectorKernelsForTest(true);
+}
+
+// Odd curve entries, each read by one pixel: every one is held the same
+// way whatever entry it sits at, white's own included.
+struct HeldEntryRow {
+    double entry;
+    int expected;
+};
+
+const HeldEntryRow kHeldEntryRows[] = {
+    {std::nan(""), 0},
+    {-HUGE_VAL, 0},
+    {-0.5, 0},
+    {0.0, 0},
+    {0.99, 0},
+    {1234.99, 1234},
+    {65279.9, 65279},
+    {65280.0, 65280},
+    {65280.5, 65280},
+    {1e300, 65280},
+    {HUGE_VAL, 65280},
+};
+
+TEST(FineTuneApplication, EveryEntryHeldWithinWhite)
+{
+    const int count = static_cast<int>(std::size(kHeldEntryRows));
+    // Entries spread over the table and white's entry (65280) last.
+    auto levelOf = [count](int k) { return k == count - 1 ? 65280 : 17 + k * 5923; };
+    TuneTables tables;
+    for (int k = 0; k < count; ++k) {
+        tables.red[levelOf(k)] = kHeldEntryRows[k].entry;
+        tables.green[levelOf(count - 1 - k)] = kHeldEntryRows[k].entry;
+        tables.blue[levelOf(k)] = kHeldEntryRows[k].entry;
+    }
+    auto source = makePicture(count, 1, [&](int x, int) {
+        return Rgb{levelOf(x), levelOf(count - 1 - x), levelOf(x)};
+    });
+    for (bool vector : {false, true}) {
+        CIBRetouch::useVectorKernelsForTest(vector);
+        auto destination = uniformPicture(count, 1, {1, 1, 1});
+        CIBRGBFineTune::adjustRGBFineTune(source.get(), destination.get(), tables.red.data(), tables.green.data(),
+            tables.blue.data());
+        for (int k = 0; k < count; ++k)
+            for (int c = 0; c < 3; ++c)
+                EXPECT_EQ(pixelAt(*destination, k, 0)[c], kHeldEntryRows[k].expected)
+                    << "entry " << kHeldEntryRows[k].entry << ", channel " << c << (vector ? ", vector" : "");
+    }
+    CIBRetouch::useVectorKernelsForTest(true);
+}
+
+// Channels written directly (the members are open) are held within white
+// when applied.
+TEST(ManualCmydTables, AppliedChannelsHeldWithinWhite)
+{
+    const struct {
+        int entry;
+        int expected;
+    } rows[] = {{-7, 0}, {0, 0}, {513, 513}, {65280, 65280}, {65281, 65280}, {70000, 65280}};
+    const int count = static_cast<int>(std::size(rows));
+    auto levelOf = [count](int k) { return k == count - 1 ? 65280 : 40 + k * 9001; };
+    CIBManualCorrection correction;
+    for (int k = 0; k < count; ++k) {
+        correction.red[levelOf(k)] = rows[k].entry;
+        correction.green[levelOf(count - 1 - k)] = rows[k].entry;
+        correction.blue[levelOf(k)] = rows[k].entry;
+    }
+    auto source = makePicture(count, 2, [&](int x, int) {
+        return Rgb{levelOf(x), levelOf(count - 1 - x), levelOf(x)};
+    });
+    auto destination = uniformPicture(count, 2, {1, 1, 1});
+    correction.CorrectImg(source.get(), destination.get());
+    for (int k = 0; k < count; ++k)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(pixelAt(*destination, k, 1)[c], rows[k].expected) << "entry " << rows[k].entry;
 }
 
 TEST(FineTuneApplication, NullTablePassesThroughNullImageIsKind3)
