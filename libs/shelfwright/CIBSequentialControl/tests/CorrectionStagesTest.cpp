@@ -237,15 +237,16 @@ TEST_F(Stages, FullRunRecordsItsJobsAndReusesTheCacheForLaterBits)
     EXPECT_FALSE(block().JobIsEnable(kJobSepia));
 }
 
-// Routines that write their source plus their own step (sharpness 100,
-// colour tuning and noise reduction 7) into their target: a stage that hands
+// Routines that write their source plus their own step (glow mend 1000,
+// sharpness 100, colour tuning and noise reduction 7) into their target: a stage that hands
 // on stale pixels, or the scratch image the correction stage left in the
 // last slot's buffer, shows in the result's samples.
 class AddingRoutines : public CIBCorrectionRoutines {
 public:
     void run(const CIBStageCall& call, CIBImageRAW8_8* source, CIBImageRAW8_8* target) override
     {
-        const int step = call.routine == R::Sharpness                            ? 100
+        const int step = call.routine == R::Glowmend ? 1000
+            : call.routine == R::Sharpness                            ? 100
             : call.routine == R::ManualCMYD || call.routine == R::NoiseReduction ? 7
                                                                                  : 0;
         if (step == 0 || !source || !target)
@@ -324,6 +325,25 @@ TEST_F(Stages, AJobAddedToAStageThatHandedOnItsInputStartsFromThatInput)
     CIB_AdjustImageCMYDOn(&param, 10, 0, 0, 0, 0);
     CIB_Exec(&param, work(), engine.imageSet(), &result, nullptr, nullptr);
     EXPECT_EQ(samplesOf(*result), shifted(original, 114));
+}
+
+TEST_F(Stages, ImageFixNoiseReductionWorksOnTheGlowMendedPictureWhateverTheScratchImage)
+{
+    AddingRoutines adding;
+    useRoutines(&adding);
+    const std::vector<std::uint16_t> original = samplesOf(*work());
+    enter(stageJob(1, 0, {0, 0, 0, -1}));
+    // A scratch image shaped like the picture takes the glow mend's output
+    // directly; an empty one is filled by copying the mended picture.
+    for (const bool shaped : {true, false}) {
+        SCOPED_TRACE(shaped ? "shaped scratch" : "empty scratch");
+        CIBImageRAW8_8 picture(CIBImageBase::kSpaceSRGB), spare(CIBImageBase::kSpaceSRGB);
+        work()->CopyTo(&picture);
+        if (shaped)
+            work()->CopyTo(&spare);
+        CIB_CorrectionMainCorrect(&picture, &param, 0x1, &spare);
+        EXPECT_EQ(samplesOf(picture), shifted(original, 1007));
+    }
 }
 
 struct SetFlagCase {
