@@ -107,6 +107,15 @@ void copyInto(CIBImageRAW8_8& work, CIBImageRAW8_8* scratch)
     work.CopyTo(scratch);
 }
 
+// A scratch image with the working image's pixels layout, ready to take a
+// stage's output.
+bool sameShape(const CIBImageRAW8_8& work, const CIBImageRAW8_8* scratch)
+{
+    return scratch && scratch->GetImagePtr() && scratch->GetImagePtr() != work.GetImagePtr()
+        && scratch->GetWidth() == work.GetWidth() && scratch->GetHeight() == work.GetHeight()
+        && scratch->GetStride() == work.GetStride() && scratch->GetColorSpace() == work.GetColorSpace();
+}
+
 struct Positions {
     CIBClassArray<CIBQuadrangle, 256> quadrangles;
     CIBArray<int, 256> levels;
@@ -179,9 +188,17 @@ namespace {
 void correctImageFix(CIBImageRAW8_8& W, CIBParamPrv& prv, int word, CIBImageRAW8_8* scratch)
 {
     View view(W);
-    call(CIBRoutine::Glowmend, &view.image, &W);
     const int* data = prv.JobGetData(kJobAutoMendpix);
-    if (!(word & 0x8) && data[0] == 1 && (prv.exif.flash & 1)) {
+    const bool redEyes = !(word & 0x8) && data[0] == 1 && (prv.exif.flash & 1);
+    // With the noise reduction next, the glow mend writes straight into the
+    // scratch image the noise reduction reads: one copy of the picture fewer.
+    if (!redEyes && !(word & 0x400) && sameShape(W, scratch)) {
+        call(CIBRoutine::Glowmend, &view.image, scratch);
+        call(CIBRoutine::NoiseReduction, scratch, &W);
+        return;
+    }
+    call(CIBRoutine::Glowmend, &view.image, &W);
+    if (redEyes) {
         CIBClassArray<CIBRect, 256> eyes;
         prv.transducer.transToTempImageSize(prv.autoFixRedEyes, eyes);
         CIBRedEyeCorrectAuto::CIBRedEyeAutoCorrect(&view.image, &W, &eyes, prv.autoFixRedEyeCount,

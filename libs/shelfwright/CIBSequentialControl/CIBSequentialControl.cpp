@@ -449,7 +449,8 @@ void fixColourSpace(CIBParamPrv& prv, CIBImageBase::colorSpace_t space)
 }
 
 // One stage over its cache slot: reused as it is, or started again from the
-// input slot (or the working image).
+// input slot (or the working image). A stage with nothing to do after the
+// first leaves its slot standing for its input: no copy of the pixels.
 template <typename Stage>
 void runStage(CIBTempImage& cache, CIBTempImage::TempImg_t slot, CIBImageRAW8_8& input, int word, bool reuse,
     Stage&& stage)
@@ -459,12 +460,17 @@ void runStage(CIBTempImage& cache, CIBTempImage::TempImg_t slot, CIBImageRAW8_8&
         int flag = word;
         if (reuse)
             flag = cache.getTempImageFlag(slot) | word;
-        else
+        // A reused pass-through slot holds its input's pixels, unchanged
+        // since, as the reuse says.
+        if (!reuse || cache.isPassThrough(slot))
             cache.setTempImage(slot, input);
         stage(image);
         cache.setTempImageFlag(slot, flag);
     } else if (!reuse) {
-        cache.setTempImage(slot, input);
+        if (slot == CIBTempImage::kCorrect)
+            cache.setTempImage(slot, input);
+        else
+            cache.passThrough(slot);
         cache.setTempImageFlag(slot, 0);
     }
 }
@@ -494,11 +500,12 @@ void fullRun(CIBParam* param, CIBImageRAW8_8* working, CIBParamPrvImage* images,
         CIB_MakeParamMain(working, images, param, words.getFlg(F::kMakeParam));
     runStage(cache, CIBTempImage::kCorrect, *working, words.getFlg(F::kCorrect), reuse[0],
         [&](CIBImageRAW8_8& image) { CIB_CorrectionMainCorrect(&image, param, words.getFlg(F::kCorrect), slots[2]); });
-    runStage(cache, CIBTempImage::kAdjustLate, *slots[0], words.getFlg(F::kAdjustLate), reuse[1],
-        [&](CIBImageRAW8_8& image) {
+    runStage(cache, CIBTempImage::kAdjustLate, *cache.contentOf(CIBTempImage::kCorrect), words.getFlg(F::kAdjustLate),
+        reuse[1], [&](CIBImageRAW8_8& image) {
             CIB_CorrectionMainAdjustLate(&image, param, words.getFlg(F::kAdjustLate), progress, user, slots[2]);
         });
-    runStage(cache, CIBTempImage::kAdjustFast, *slots[1], words.getFlg(F::kAdjustFast), reuse[2],
+    runStage(cache, CIBTempImage::kAdjustFast, *cache.contentOf(CIBTempImage::kAdjustLate),
+        words.getFlg(F::kAdjustFast), reuse[2],
         [&](CIBImageRAW8_8& image) { CIB_CorrectionMainAdjustFast(&image, param, words.getFlg(F::kAdjustFast)); });
 }
 
@@ -515,7 +522,7 @@ void fullRunEntry(CIBParam* param, CIBImageRAW8_8* working, CIBParamPrvImage* im
         prv.jobManager.clearNewJobInfo();
         throw;
     }
-    *result = images->stageCache().getTempIamge(CIBTempImage::kAdjustFast);
+    *result = images->stageCache().contentOf(CIBTempImage::kAdjustFast);
     if (progress)
         progress(100, user);
     if (record)

@@ -15,6 +15,7 @@ CIBTempImage::CIBTempImage(int width, int height)
 void CIBTempImage::setTempImage(TempImg_t slot, CIBImageRAW8_8& image)
 {
     image.CopyTo(&slots[slot].image);
+    slots[slot].passed = false;
 }
 
 void CIBTempImage::setTempImage(CIBImageRAW8_8& image)

@@ -21,10 +21,24 @@ public:
     CIBTempImage(const CIBTempImage&) = delete;
     CIBTempImage& operator=(const CIBTempImage&) = delete;
 
-    // Slot indexes outside 0..2 are not checked.
+    // Slot indexes outside 0..2 are not checked. The slot's own buffer,
+    // whatever it stands for.
     CIBImageRAW8_8* getTempIamge(TempImg_t slot) { return &slots[slot].image; }
-    // Copies image into the slot; the slot's flag word stays.
+    // Copies image into the slot; the slot's flag word stays, and the slot
+    // stands for its own buffer again.
     void setTempImage(TempImg_t slot, CIBImageRAW8_8& image);
+    // A stage that changed nothing leaves its slot standing for the slot
+    // before it instead of copying that slot's pixels (slots 1 and 2 only).
+    void passThrough(TempImg_t slot) { slots[slot].passed = slot > kCorrect; }
+    bool isPassThrough(TempImg_t slot) const { return slots[slot].passed; }
+    // The pixels the slot stands for: its own buffer, or the slot's before
+    // it for a pass-through.
+    CIBImageRAW8_8* contentOf(TempImg_t slot)
+    {
+        while (slot > kCorrect && slots[slot].passed)
+            slot = static_cast<TempImg_t>(slot - 1);
+        return &slots[slot].image;
+    }
     // The same copy into slots 0, 1 and 2.
     void setTempImage(CIBImageRAW8_8& image);
     int getTempImageFlag(TempImg_t slot) const { return slots[slot].flags; }
@@ -34,6 +48,7 @@ private:
     struct Slot {
         CIBImageRAW8_8 image;
         int flags = 0;
+        bool passed = false;
     };
     // Members are destroyed in reverse order: slot 2 first.
     Slot slots[3];

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -219,7 +220,7 @@ TEST_F(Stages, FullRunRecordsItsJobsAndReusesTheCacheForLaterBits)
     CIB_AdjustImageSharpnessOn(&param, 2);
     CIBImageRAW8_8* result = nullptr;
     CIB_Exec(&param, work(), engine.imageSet(), &result, nullptr, nullptr);
-    EXPECT_EQ(result, engine.imageSet()->stageCache().getTempIamge(CIBTempImage::kAdjustFast));
+    EXPECT_EQ(result, engine.imageSet()->stageCache().contentOf(CIBTempImage::kAdjustFast));
     EXPECT_EQ(spy.calls, (Calls{R::Sharpness}));
     EXPECT_TRUE(block().JobIsEnable(kJobSharpness));
 
@@ -234,6 +235,115 @@ TEST_F(Stages, FullRunRecordsItsJobsAndReusesTheCacheForLaterBits)
     CIB_ExecNoEntry(&param, work(), engine.imageSet(), &result, nullptr, nullptr);
     EXPECT_EQ(spy.calls, (Calls{R::Monotone}));
     EXPECT_FALSE(block().JobIsEnable(kJobSepia));
+}
+
+// Routines that write their source plus their own step (glow mend 1000,
+// sharpness 100, colour tuning and noise reduction 7) into their target: a stage that hands
+// on stale pixels, or the scratch image the correction stage left in the
+// last slot's buffer, shows in the result's samples.
+class AddingRoutines : public CIBCorrectionRoutines {
+public:
+    void run(const CIBStageCall& call, CIBImageRAW8_8* source, CIBImageRAW8_8* target) override
+    {
+        const int step = call.routine == R::Glowmend ? 1000
+            : call.routine == R::Sharpness                            ? 100
+            : call.routine == R::ManualCMYD || call.routine == R::NoiseReduction ? 7
+                                                                                 : 0;
+        if (step == 0 || !source || !target)
+            return;
+        for (int y = 0; y < target->GetHeight(); ++y) {
+            const auto* in = reinterpret_cast<const std::uint16_t*>(
+                static_cast<std::uint8_t*>(source->GetImagePtr()) + std::size_t(y) * std::size_t(source->GetStride()));
+            auto* out = reinterpret_cast<std::uint16_t*>(
+                static_cast<std::uint8_t*>(target->GetImagePtr()) + std::size_t(y) * std::size_t(target->GetStride()));
+            for (int x = 0; x < 3 * target->GetWidth(); ++x)
+                out[x] = std::uint16_t(in[x] + step);
+        }
+    }
+};
+
+// Every sample of an image, row by row.
+std::vector<std::uint16_t> samplesOf(CIBImageRAW8_8& image)
+{
+    std::vector<std::uint16_t> out;
+    for (int y = 0; y < image.GetHeight(); ++y) {
+        const auto* row = reinterpret_cast<const std::uint16_t*>(
+            static_cast<std::uint8_t*>(image.GetImagePtr()) + std::size_t(y) * std::size_t(image.GetStride()));
+        out.insert(out.end(), row, row + 3 * image.GetWidth());
+    }
+    return out;
+}
+
+std::vector<std::uint16_t> shifted(std::vector<std::uint16_t> samples, int step)
+{
+    for (std::uint16_t& sample : samples)
+        sample = std::uint16_t(sample + step);
+    return samples;
+}
+
+TEST_F(Stages, StagesWithNothingToDoHandOnTheirInputAndLaterJobsStartFromIt)
+{
+    AddingRoutines adding;
+    useRoutines(&adding);
+    const std::vector<std::uint16_t> original = samplesOf(*work());
+    CIBImageRAW8_8* result = nullptr;
+
+    // Sharpness alone: the adjust-fast stage has nothing to do.
+    CIB_AdjustImageSharpnessOn(&param, 2);
+    CIB_Exec(&param, work(), engine.imageSet(), &result, nullptr, nullptr);
+    EXPECT_EQ(samplesOf(*result), shifted(original, 100));
+
+    // Colour tuning comes to the adjust-fast stage, laid over the reused
+    // sharpened image.
+    CIB_AdjustImageCMYDOn(&param, 10, 0, 0, 0, 0);
+    CIB_Exec(&param, work(), engine.imageSet(), &result, nullptr, nullptr);
+    EXPECT_EQ(samplesOf(*result), shifted(original, 107));
+
+    // Nothing new: the same pixels again, the working image untouched.
+    CIB_Exec(&param, work(), engine.imageSet(), &result, nullptr, nullptr);
+    EXPECT_EQ(samplesOf(*result), shifted(original, 107));
+    EXPECT_EQ(samplesOf(*work()), original);
+}
+
+TEST_F(Stages, AJobAddedToAStageThatHandedOnItsInputStartsFromThatInput)
+{
+    AddingRoutines adding;
+    useRoutines(&adding);
+    const std::vector<std::uint16_t> original = samplesOf(*work());
+    CIBImageRAW8_8* result = nullptr;
+
+    // Noise reduction only: both adjust stages hand on the corrected image,
+    // and the correction used the last slot's buffer as its scratch.
+    enter(stageJob(18, 5));
+    CIB_Exec(&param, work(), engine.imageSet(), &result, nullptr, nullptr);
+    EXPECT_EQ(samplesOf(*result), shifted(original, 7));
+
+    // Each adjust stage now gets work on the cached corrected image.
+    CIB_AdjustImageSharpnessOn(&param, 2);
+    CIB_Exec(&param, work(), engine.imageSet(), &result, nullptr, nullptr);
+    EXPECT_EQ(samplesOf(*result), shifted(original, 107));
+    CIB_AdjustImageCMYDOn(&param, 10, 0, 0, 0, 0);
+    CIB_Exec(&param, work(), engine.imageSet(), &result, nullptr, nullptr);
+    EXPECT_EQ(samplesOf(*result), shifted(original, 114));
+}
+
+TEST_F(Stages, ImageFixNoiseReductionWorksOnTheGlowMendedPictureWhateverTheScratchImage)
+{
+    AddingRoutines adding;
+    useRoutines(&adding);
+    const std::vector<std::uint16_t> original = samplesOf(*work());
+    enter(stageJob(1, 0, {0, 0, 0, -1}));
+    // A scratch image shaped like the picture takes the glow mend's output
+    // directly; an empty one is filled by copying the mended picture.
+    for (const bool shaped : {true, false}) {
+        SCOPED_TRACE(shaped ? "shaped scratch" : "empty scratch");
+        CIBImageRAW8_8 picture(CIBImageBase::kSpaceSRGB), spare(CIBImageBase::kSpaceSRGB);
+        work()->CopyTo(&picture);
+        if (shaped)
+            work()->CopyTo(&spare);
+        CIB_CorrectionMainCorrect(&picture, &param, 0x1, &spare);
+        EXPECT_EQ(samplesOf(picture), shifted(original, 1007));
+    }
 }
 
 struct SetFlagCase {
