@@ -100,7 +100,9 @@ int main(int argc, char** argv)
     // Long enough for a cold folder on a slow disk; a run past it fails.
     constexpr double kGiveUpMs = 300000;
     while ((fullMs < 0 || allMs < 0) && ms() < kGiveUpMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        // Sleeps until an event (the 5 ms ticker at the latest): spinning
+        // here took one of the two processors from the listing it measures.
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         if (allMs < 0 && !panel.listingBusy()) {
             grid->repaint();
             allMs = ms();

@@ -9,6 +9,7 @@
 #include "ImageFacts_p.h"
 #include "ImageFormat_p.h"
 #include "IntakeryLog_p.h"
+#include "JpegMarkerWalker_p.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -41,11 +42,44 @@ bool isPicture(const QString& path)
     return detectFileType(path) != 0;
 }
 
+// The bytes at the start of a file the date is read from. A JPEG's Exif block
+// sits in its first segments, usually within a few KB: the head grows only
+// until the walk of its segments finds that block or ends, so listing a
+// large folder does not copy 128 KB of every file. The date read from the
+// shorter head is the one the whole kDateHeadBytes would give: the walk
+// takes the same segments up to the block, and a walk that ended inside the
+// data ends there in any longer data too. Other files get kDateHeadBytes.
+QByteArray dateHead(const FileOps::InputFile& file)
+{
+    constexpr qint64 kFirstBytes = 4 << 10;
+    QByteArray head = file.read(std::min(kFirstBytes, kDateHeadBytes));
+    static constexpr char kExif[] = { 'E', 'x', 'i', 'f', '\0', '\0' };
+    while (head.size() < kDateHeadBytes) {
+        JpegMarkerWalker walker(head);
+        if (!walker.isJpeg())
+            return head.size() < kFirstBytes ? head : file.read(kDateHeadBytes);
+        JpegSegment segment;
+        bool exif = false;
+        while (!exif && walker.next(&segment))
+            exif = segment.marker == 0xE1 && segment.payload.size() > 6
+                && segment.payload.startsWith(QByteArrayView(kExif, 6));
+        if (exif || !walker.truncated())
+            return head;
+        // Cut short: the file ends here, or the segment read next is longer.
+        const qint64 want = std::min(kDateHeadBytes, std::max<qint64>(walker.wantedSize(), 2 * head.size()));
+        const QByteArray more = file.read(want - head.size(), head.size());
+        if (more.isEmpty())
+            return head;
+        head += more;
+    }
+    return head;
+}
+
 // The Exif shooting date of a file already open, else its modification date.
 DateTimeRec dateOfOpenedFile(const FileOps::InputFile& file)
 {
     // Only the two date tags are looked for, in the head of the file.
-    QDateTime date = exifShootingDate(file.read(kDateHeadBytes));
+    QDateTime date = exifShootingDate(dateHead(file));
     if (!date.isValid()) {
         const struct timespec& modified = file.info().st_mtim;
         date = QDateTime::fromMSecsSinceEpoch(qint64(modified.tv_sec) * 1000 + modified.tv_nsec / 1'000'000);

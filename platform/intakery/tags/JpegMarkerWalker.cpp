@@ -88,6 +88,7 @@ bool JpegMarkerWalker::next(JpegSegment* segment)
     const qsizetype payloadAt = codeAt + 3;
     const qsizetype payloadSize = length - 2;
     if (payloadAt + payloadSize > data.size()) {
+        wanted = payloadAt + payloadSize;
         cut = true;
         done = true;
         return false;

@@ -31,10 +31,14 @@ public:
     bool next(JpegSegment* segment);
     bool reachedScan() const { return atScan; }
     bool truncated() const { return cut; }
+    // After a cut inside a segment: the data length that holds that segment
+    // whole; 0 when the cut came before its length field.
+    qsizetype wantedSize() const { return wanted; }
 
 private:
     QByteArrayView data;
     qsizetype position = 2;
+    qsizetype wanted = 0;
     bool valid = false;
     bool atScan = false;
     bool cut = false;

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 
 #include <cstdio>
+#include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -280,6 +281,109 @@ TEST_F(CardVolumeLookup, FindsTheRemovableVolumeBelowTheReadersUsbDevice)
     EXPECT_EQ(CardVolumes::findVolume(mounts, sys, 0x0c3d), QString()) << "mounted outside the removable places";
     EXPECT_EQ(CardVolumes::findVolume(mounts, sys, 0x9999), QString());
     EXPECT_EQ(CardVolumes::findVolume(mounts, sys, -1), QString());
+}
+
+} // namespace
+
+namespace {
+
+void putLittle(QByteArray& out, std::uint32_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out.append(char((value >> (8 * i)) & 0xFF));
+}
+
+// An APP1 Exif segment whose original date sits `gap` bytes past its
+// directories, so the segment's size is chosen by the case.
+QByteArray exifSegment(const QByteArray& date, int gap)
+{
+    QByteArray tiff("II*\0", 4);
+    putLittle(tiff, 8, 4);
+    putLittle(tiff, 1, 2);
+    putLittle(tiff, 0x8769, 2);
+    putLittle(tiff, 4, 2);
+    putLittle(tiff, 1, 4);
+    putLittle(tiff, 26, 4);
+    putLittle(tiff, 0, 4);
+    putLittle(tiff, 1, 2);
+    putLittle(tiff, 0x9003, 2);
+    putLittle(tiff, 2, 2);
+    putLittle(tiff, 20, 4);
+    putLittle(tiff, 44 + std::uint32_t(gap), 4);
+    putLittle(tiff, 0, 4);
+    tiff.append(QByteArray(gap, '\0')).append(date).append('\0');
+    const QByteArray body = QByteArray("Exif\0\0", 6) + tiff;
+    const int length = int(body.size()) + 2;
+    return QByteArray("\xFF\xE1", 2) + char(length >> 8) + char(length & 0xFF) + body;
+}
+
+// An APP2 segment of `size` bytes in all, standing in for a colour profile.
+QByteArray paddingSegment(int size)
+{
+    const int length = size - 2;
+    return QByteArray("\xFF\xE2", 2) + char(length >> 8) + char(length & 0xFF) + QByteArray(length - 2, 'p');
+}
+
+// The date is read from the file's head, grown only as far as the JPEG's
+// segments need; wherever the Exif block sits, the date is the one the
+// first 128 KB of the file give: found when the block ends within them,
+// else the file's modification date.
+TEST_F(StorageCache, ExifDatesAreFoundWhereverTheBlockSitsInTheFirst128KB)
+{
+    const QString scratch = path(QStringLiteral("scratch/p.jpg"));
+    writeJpeg(scratch, solidImage(QSize(16, 16), Qt::red), 72);
+    QFile picture(scratch);
+    ASSERT_TRUE(picture.open(QIODevice::ReadOnly));
+    const QByteArray soi("\xFF\xD8", 2);
+    const QByteArray rest = picture.readAll().mid(2);
+    const QByteArray exif = exifSegment("2021:05:06 07:08:09", 0);
+    const QDateTime modified(QDate(2019, 1, 2), QTime(3, 4, 5));
+    const QDateTime shot(QDate(2021, 5, 6), QTime(7, 8, 9));
+
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QDateTime date;
+    };
+    const Case cases[] = {
+        { "block first", soi + exif + rest, shot },
+        { "block behind a 60 KB segment", soi + paddingSegment(60000) + exif + rest, shot },
+        { "block of 50 KB, date at its end", soi + exifSegment("2021:05:06 07:08:09", 50000) + rest, shot },
+        { "block ending just within 128 KB",
+            soi + paddingSegment(65000) + paddingSegment(60000) + paddingSegment(131072 - 2 - 125000 - int(exif.size()))
+                + exif + rest,
+            shot },
+        { "block crossing 128 KB",
+            soi + paddingSegment(65000) + paddingSegment(65000) + paddingSegment(1040) + exif + rest, modified },
+        { "no block", soi + rest, modified },
+        { "block after the scan", soi + rest.left(rest.size() - 2) + exif + QByteArray("\xFF\xD9", 2), modified },
+        { "file cut inside the block", soi + paddingSegment(10000) + exif.left(exif.size() - 5), modified },
+        { "file cut inside a segment before it", soi + paddingSegment(30000).left(20000), modified },
+    };
+    int n = 0;
+    QStringList names;
+    for (const Case& c : cases) {
+        const QString name = QStringLiteral("heads/%1.jpg").arg(n++, 2, 10, QLatin1Char('0'));
+        writeBytes(path(name), c.bytes);
+        QFile file(path(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
+        names.append(c.name);
+    }
+
+    CIntakery cache;
+    ASSERT_EQ(cache.ListFolder(folderUrlOf(path(QStringLiteral("heads"))), CIntakery::kScopeFolder, true,
+                  std::numeric_limits<std::int32_t>::max(), {}),
+        n);
+    for (int i = 0; i < n; ++i) {
+        DateTimeRec date;
+        ASSERT_EQ(cache.GetFileDateAt(i + 1, &date), kNoErr) << names[i].toStdString();
+        const QDateTime want = cases[i].date;
+        EXPECT_EQ((std::array<int, 6>{date.year, date.month, date.day, date.hour, date.minute, date.second}),
+            (std::array<int, 6>{want.date().year(), want.date().month(), want.date().day(), want.time().hour(),
+                want.time().minute(), want.time().second()}))
+            << names[i].toStdString();
+    }
 }
 
 } // namespace
