@@ -63,6 +63,20 @@ constexpr Paper kPaper[8] = {
 };
 constexpr std::int32_t kNoPaperRow = 99;
 constexpr std::int32_t kA4Row = 5;
+// A side matches a paper's side when it is off by less than this part of it.
+constexpr double kPaperTolerance = 0.2;
+
+// Whether the picture, at its resolution, is too small on a side for any
+// paper row to match, the card being the smallest on both sides.
+bool SmallerThanAnyPaper(const CIDXImage& image)
+{
+    if (image.resolution <= 0 || image.width <= 0 || image.height <= 0)
+        return false;
+    const double shortSide = double(std::min(image.width, image.height)) / image.resolution;
+    const double longSide = double(std::max(image.width, image.height)) / image.resolution;
+    const Paper& card = kPaper[0];
+    return shortSide <= card.shortSide * (1 - kPaperTolerance) || longSide <= card.longSide * (1 - kPaperTolerance);
+}
 
 } // namespace
 
@@ -222,6 +236,13 @@ IDXRESULT CDetectScene::DetectImageType(const CIDXImage& image, std::int32_t* ki
     }
     const std::uint16_t family = type & 0xF000;
     *kind = family == 0x1000 || family == 0x2000 ? SceneKind::kDocument : SceneKind::kPhoto;
+    // The recogniser cannot call a picture of a few hundred pixels either way
+    // (a web or account picture read at 72 dpi: its whole scene in 200
+    // pixels has edges as steep as print). When it leaves such a picture open
+    // and no paper could be that small, it is a photo, not a document of no
+    // known size.
+    if (family == 0x2000 && SmallerThanAnyPaper(image))
+        *kind = SceneKind::kPhoto;
     return kIDXNoErr;
 }
 
@@ -279,10 +300,10 @@ void CDetectScene::DetectDocumentSize(const CIDXImage& image, std::int32_t* deta
         double error;
         if (image.resolution > 0) {
             const double es = std::fabs(paper.shortSide - shortSide / image.resolution) / paper.shortSide;
-            if (es >= 0.2)
+            if (es >= kPaperTolerance)
                 continue;
             const double el = std::fabs(paper.longSide - longSide / image.resolution) / paper.longSide;
-            if (el >= 0.2)
+            if (el >= kPaperTolerance)
                 continue;
             error = es + el;
         } else {

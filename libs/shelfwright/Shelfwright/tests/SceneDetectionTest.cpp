@@ -154,6 +154,17 @@ const Case kCases[] = {
     {"facesHintWithPixels", 600, 400, 75, 0, 21, 0, 0, true, 0xF000, 0, -1, kIDXNoErr, 1010000},
     {"typeHintPhotoCountsFaces", 600, 400, 75, 0, 2, 0, 0, true, kNoType, 0, 3, kIDXNoErr, 1010000},
     {"cameraPhotoCountsFaces", 600, 400, 75, 0, 0, 3, 0, true, kNoType, 0, 0, kIDXNoErr, 1090000},
+    // A picture left open that no paper could be (smaller than a card on a
+    // side by the size tolerance) is a photo; a clear document, a picture of
+    // card size and one of unknown size stay documents.
+    {"unclearWebPictureIsAPhoto", 200, 200, 72, 0, 0, 0, 0, true, 0x2000, 0, 0, kIDXNoErr, 1090000},
+    {"unclearWebPictureWithFaces", 200, 200, 72, 0, 0, 0, 0, true, 0x2000, 0, 1, kIDXNoErr, 1010000},
+    {"unclearInchSquareAt300", 300, 300, 300, 0, 0, 0, 0, true, 0x2000, 0, 0, kIDXNoErr, 1090000},
+    {"unclearNarrowStrip", 1200, 120, 72, 0, 0, 0, 0, true, 0x2000, 0, 0, kIDXNoErr, 1090000},
+    {"clearSmallDocument", 200, 200, 72, 0, 0, 0, 0, true, 0x1000, 0, -1, kIDXNoErr, 2090000},
+    {"unclearCardWithoutResolution", 258, 156, 72, 0, 0, 0, 0, true, 0x2000, 0, -1, kIDXNoErr, 2010000},
+    {"unclearJustAboveTheLongSideLimit", 207, 207, 72, 0, 0, 0, 0, true, 0x2000, 0, -1, kIDXNoErr, 2090000},
+    {"unclearSmallOfUnknownSize", 200, 200, 0, 0, 0, 0, 0, true, 0x2000, 0, -1, kIDXNoErr, 2090000},
 };
 
 TEST_F(SceneDetection, HintsSizesRecogniserAndFaces)

@@ -2,9 +2,9 @@
 // nothing scripted: the shipped recogniser data, the committed face
 // detector, the wrapper's loading and the index. One picture of each kind a
 // user files: a portrait the face detector's trainer never saw, a face-free
-// landscape, a business card, a postcard, a page written on its upper half
-// only, a page scanned to TIFF in black and white, and a page whose file
-// states no resolution. The drawn ones use seeds neither the recogniser's
+// landscape, a small web picture, a business card, a postcard, a page
+// written on its upper half only, a page scanned to TIFF in black and white,
+// and a page and a card whose files state no resolution. The drawn ones use seeds neither the recogniser's
 // calibration nor the evaluation set draws.
 
 #include "IndexHome.h"
@@ -14,9 +14,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -71,6 +73,36 @@ TEST_F(FilingByContent, AFaceFreeLandscapeIsFiledWithoutPeople)
         1090000);
 }
 
+TEST_F(FilingByContent, SmallWebPicturesAreFiledAsPhotos)
+{
+    // The middle of a photo of cups (plasma-workspace-wallpapers) at 200
+    // pixels, as web pages and account settings keep pictures: one file
+    // stating no resolution, one stating 72 dpi. Read at 72 dpi it is smaller
+    // than any paper, and the recogniser leaves its steep rims open.
+    const QImage photo(QStringLiteral("/usr/share/wallpapers/ColorfulCups/contents/images/2560x1600.jpg"));
+    ASSERT_FALSE(photo.isNull());
+    const int side = std::min(photo.width(), photo.height());
+    const QImage square = photo.copy((photo.width() - side) / 2, (photo.height() - side) / 2, side, side)
+                              .scaled(200, 200, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                              .convertToFormat(QImage::Format_RGB888);
+    struct Row {
+        const char* name;
+        int dpi;   // 0: the file states none
+        SceneSet::Format format;
+    };
+    const Row rows[] = {
+        {"cups-without-resolution", 0, SceneSet::Format::Png},
+        {"cups-at-72-dpi", 72, SceneSet::Format::Jpeg},
+    };
+    for (const Row& row : rows) {
+        const SceneSet::Sample sample {QString::fromLatin1(row.name), SceneSet::Kind::PhotoWithoutPeople, square, row.dpi,
+            row.format, false, {}};
+        const QString file = SceneSet::write(sample, path(QStringLiteral("pictures")));
+        ASSERT_FALSE(file.isEmpty()) << row.name;
+        EXPECT_EQ(classified(file), 1090000) << row.name;
+    }
+}
+
 TEST_F(FilingByContent, DocumentsAreFiledByTheirPaper)
 {
     struct Row {
@@ -87,6 +119,7 @@ TEST_F(FilingByContent, DocumentsAreFiledByTheirPaper)
         {"upper-half-a5", SceneSet::Kind::A5, 4, 300, SceneSet::Format::Png, 2030000},
         {"bilevel-tiff-a4", SceneSet::Kind::A4, 0, 200, SceneSet::Format::TiffBilevel, 2030000},
         {"letter-without-resolution", SceneSet::Kind::Letter, 1, 0, SceneSet::Format::Png, 2030000},
+        {"card-without-resolution", SceneSet::Kind::Card, 0, 0, SceneSet::Format::Png, 2010000},
     };
     std::uint32_t seed = 40000;
     for (const Row& row : rows) {
