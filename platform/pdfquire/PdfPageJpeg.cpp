@@ -107,6 +107,17 @@ OpenedPdf* openedPdf(const QString& path)
     return &opened;
 }
 
+// Whether QImage::scaled(..., Qt::SmoothTransformation) reduces a picture of
+// a format without its own averaging (RGB888, Grayscale8) by converting it
+// to RGB32 and averaging: when a side shrinks below half or the picture has
+// a megapixel or more. Otherwise Qt draws it with a filter, which gives
+// other pixels than the averaging RGB32 always gets.
+bool averagedWhenScaled(const QSize& from, const QSize& to)
+{
+    return to.width() * 2 < from.width() || to.height() * 2 < from.height()
+        || qint64(from.width()) * from.height() >= (qint64(1) << 20);
+}
+
 // Page `pageIndex` when it is one plain JPEG picture over the whole page:
 // decoded at the smallest DCT scale that still covers the size `target`
 // gives for the page as shown (its size in points, turned), then stretched
@@ -192,7 +203,13 @@ QImage plainJpegPage(const QString& path, int pageIndex, Target target)
         && ((shown.width() + denominator - 1) / denominator < size.width()
             || (shown.height() + denominator - 1) / denominator < size.height()))
         denominator /= 2;
-    QImage picture = JpegCodec::decode(jpeg, denominator);
+    // Decoded as RGB32 when Qt's smooth scaling would convert to it anyway
+    // (from RGB888 that conversion took a quarter of a page's time); a
+    // picture Qt draws filtered instead keeps its own layout, so every
+    // thumbnail has the pixels it always had.
+    const QSize decoded((shown.width() + denominator - 1) / denominator, (shown.height() + denominator - 1) / denominator);
+    QImage picture = averagedWhenScaled(decoded, size) ? JpegCodec::decodeRgb32(jpeg, denominator)
+                                                       : JpegCodec::decode(jpeg, denominator);
     if (picture.isNull())
         return {};
     if (rotate != 0)
