@@ -122,9 +122,9 @@ int main(int argc, char** argv)
     if (!runRounds(sides, kRounds, "find: Debian package findutils"))
         return 1;
 
-    std::printf("\nAn easy search filling the results grid with %d JPEGs, whole processes on %d processors, medians of "
-                "%d interleaved rounds (target: at most 1.5x the listing, stalls under 100 ms):\n", kPictures, cpusUsed(),
-        kRounds);
+    std::printf("\nAn easy search filling the results grid with %d JPEGs, whole processes on %d processor%s, medians "
+                "of %d interleaved rounds (target: at most 1.5x the listing, stalls under 100 ms):\n", kPictures,
+        cpusUsed(), cpusUsed() == 1 ? "" : "s", kRounds);
     for (const BenchSide& side : sides)
         printRuns(side.name.c_str(), side.summary);
     printRatio("easy search", sides[0].summary, "disk listing", sides[1].summary);

@@ -100,8 +100,8 @@ struct DecodeJob {
     bool overBudget = false;
 };
 
-// `step` is the bytes a pixel takes in `rgb`: 3 for RGB888, 4 for RGB32,
-// whose bytes are B, G, R, 0xff in memory on little-endian machines.
+// `step` is the bytes a pixel takes in `rgb`: 3 for RGB888, 4 for RGB32
+// (one QRgb a pixel).
 template <int step>
 void convertCmykRow(const unsigned char* cmyk, unsigned char* rgb, int width, bool inverted)
 {
