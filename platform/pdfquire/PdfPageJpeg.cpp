@@ -71,6 +71,35 @@ private:
     QByteArray& data;
 };
 
+// The picture's bytes in a buffer the thread keeps: a fresh half-megabyte
+// buffer for every page went back to the system when freed and was faulted
+// in again for the next page, a fifth of the page table's time. A buffer
+// grown past a few megabytes by a large picture is let go after it.
+class PictureBytes {
+public:
+    PictureBytes() : bytes(kept()) { bytes.resize(0); }
+    ~PictureBytes()
+    {
+        if (bytes.capacity() > kKeptBytes)
+            bytes = QByteArray();
+        else
+            bytes.resize(0);
+    }
+    PictureBytes(const PictureBytes&) = delete;
+    PictureBytes& operator=(const PictureBytes&) = delete;
+
+    QByteArray& bytes;
+
+private:
+    static constexpr qsizetype kKeptBytes = 8 * 1024 * 1024;
+
+    static QByteArray& kept()
+    {
+        thread_local QByteArray buffer;
+        return buffer;
+    }
+};
+
 // The document a thread last read a page of, kept while the file is
 // unchanged: the page table asks for every page of one PDF in turn, and
 // parsing it again for each page made filling the table quadratic in its
@@ -127,7 +156,8 @@ QImage plainJpegPage(const QString& path, int pageIndex, Target target)
 {
     if (pageIndex < 0)
         return {};
-    QByteArray jpeg;
+    PictureBytes stored;
+    QByteArray& jpeg = stored.bytes;
     int rotate = 0;
     QSizeF boxSize;
     try {
