@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fcntl.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -62,6 +63,20 @@ ProcessRun runProcess(const QStringList& command, int cpus)
     if (!run.ok)
         std::fprintf(stderr, "%s failed (status %d)\n", qPrintable(command.value(0)), status);
     return run;
+}
+
+int usableProcessors()
+{
+    cpu_set_t allowed;
+    if (::sched_getaffinity(0, sizeof allowed, &allowed) != 0)
+        return 1;
+    return CPU_COUNT(&allowed);
+}
+
+void printSkippedForProcessors(const char* rows, int needed)
+{
+    std::printf("%s: skipped, they need %d processors and this run may use %d (not a failure of either side)\n", rows,
+        needed, usableProcessors());
 }
 
 QString siblingProgram(const QString& name)

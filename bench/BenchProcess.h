@@ -23,6 +23,12 @@ struct ProcessRun {
 // every side.
 ProcessRun runProcess(const QStringList& command, int cpus = 0);
 
+// The processors this process may use (its affinity, as taskset sets it).
+int usableProcessors();
+// Says on standard output that `rows` are skipped because they need `needed`
+// processors and this run may use fewer: not a failure of either side.
+void printSkippedForProcessors(const char* rows, int needed);
+
 // A program built beside the running bench.
 QString siblingProgram(const QString& name);
 

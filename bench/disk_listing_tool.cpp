@@ -6,7 +6,13 @@
 // without running (a timer ticks every 5 ms) and the longest wait between
 // two thumbnails arriving on the first screen.
 //
-//   tessaro-disk-list <folder> [--report FILE]
+//   tessaro-disk-list <folder> [--listed] [--report FILE]
+//
+// --listed: the idle tick is not run, so no thumbnail is read, and the tool
+// ends once every picture is listed and the grid painted, printing four
+// numbers: the pictures, the first painted, all listed and painted, and the
+// longest stall (the easy-search tool's report, for a comparison of the
+// same work).
 
 #include "Handle.h"
 #include "MFPGlobalRecord.h"
@@ -55,8 +61,20 @@ int main(int argc, char** argv)
 {
     // --report FILE: the measurements also go to FILE, for a caller that
     // drops standard output.
-    if (argc != 2 && !(argc == 4 && std::strcmp(argv[2], "--report") == 0)) {
-        std::fprintf(stderr, "usage: tessaro-disk-list <folder> [--report FILE]\n");
+    bool listedOnly = false;
+    const char* reportPath = nullptr;
+    for (int i = 2; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--listed") == 0) {
+            listedOnly = true;
+        } else if (std::strcmp(argv[i], "--report") == 0 && i + 1 < argc) {
+            reportPath = argv[++i];
+        } else {
+            argc = 0;
+            break;
+        }
+    }
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: tessaro-disk-list <folder> [--listed] [--report FILE]\n");
         return 2;
     }
     QTemporaryDir home;
@@ -89,8 +107,11 @@ int main(int argc, char** argv)
     });
     clock.start();
     ticker.start();
-    // The program's idle tick, as its application delegate runs it.
-    const TimerHandle idle = Timer::scheduled(TimerInterval::kIdleTick, true, &window, [&panel] { panel.mIdle(); });
+    // The program's idle tick, as its application delegate runs it; it reads
+    // the thumbnails.
+    TimerHandle idle;
+    if (!listedOnly)
+        idle = Timer::scheduled(TimerInterval::kIdleTick, true, &window, [&panel] { panel.mIdle(); });
     panel.mShowInit();
     panel.mExecute();
     mfpPicView* grid = panel.grid(1);
@@ -99,7 +120,7 @@ int main(int argc, char** argv)
     const auto ms = [&clock] { return double(clock.nsecsElapsed()) / 1e6; };
     // Long enough for a cold folder on a slow disk; a run past it fails.
     constexpr double kGiveUpMs = 300000;
-    while ((fullMs < 0 || allMs < 0) && ms() < kGiveUpMs) {
+    while ((fullMs < 0 || allMs < 0) && !(listedOnly && allMs >= 0) && ms() < kGiveUpMs) {
         // Sleeps until an event (the 5 ms ticker at the latest): spinning
         // here took one of the two processors from the listing it measures.
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
@@ -114,7 +135,7 @@ int main(int argc, char** argv)
             firstMs = ms();
             lastArrivalMs = firstMs;
         }
-        if (fullMs >= 0)
+        if (listedOnly || fullMs >= 0)
             continue;
         const Screen screen = visibleCells(*grid);
         if (screen.loaded > loadedBefore) {
@@ -129,18 +150,22 @@ int main(int argc, char** argv)
             cells = screen.cells;
         }
     }
-    if (fullMs < 0 || allMs < 0)
+    if ((fullMs < 0 && !listedOnly) || allMs < 0)
         return 1;
     QCoreApplication::processEvents();
     const qint64 now = clock.nsecsElapsed();
     stallMs = std::max(stallMs, double(now - lastTick) / 1e6);
     char line[200];
-    std::snprintf(line, sizeof line, "%lld %.3f %.3f %lld %.3f %.3f %.3f\n",
-        static_cast<long long>(grid->mGetNumOfItem()), firstMs, fullMs, static_cast<long long>(cells), allMs, stallMs,
-        gapMs);
+    if (listedOnly)
+        std::snprintf(line, sizeof line, "%lld %.3f %.3f %.3f\n", static_cast<long long>(grid->mGetNumOfItem()),
+            std::max(firstMs, 0.0), allMs, stallMs);
+    else
+        std::snprintf(line, sizeof line, "%lld %.3f %.3f %lld %.3f %.3f %.3f\n",
+            static_cast<long long>(grid->mGetNumOfItem()), firstMs, fullMs, static_cast<long long>(cells), allMs,
+            stallMs, gapMs);
     std::fputs(line, stdout);
-    if (argc == 4) {
-        std::FILE* report = std::fopen(argv[3], "w");
+    if (reportPath) {
+        std::FILE* report = std::fopen(reportPath, "w");
         if (!report)
             return 1;
         std::fputs(line, report);

@@ -1,11 +1,15 @@
 // An easy search over a folder of 10,000 JPEGs whose names all hold the word,
 // as the disk panel's field starts it (tessaro-easy-search, offscreen: the
 // hits fill the search-results grid), against listing the same folder in the
-// computer panel (tessaro-disk-list; target: at most 1.5x), with
-// `find <folder> -type f` printed beside. Whole processes on the same two
-// processors; one unmeasured run of each, then five rounds in which each runs
-// once in turn. Besides wall and CPU time and peak memory it prints, as the
-// tools measure them, the time to the grid's pictures painted and the longest
+// computer panel (tessaro-disk-list --listed; target: at most 1.5x), with
+// `find <folder> -type f` printed beside. Both tools do the same work: every
+// picture into a grid and the grid painted, no thumbnail read (the listing
+// tool's default run goes on to read the first screen of thumbnails at the
+// idle tick's pace, seconds of work the search tool does not do). Whole
+// processes on the same two processors (one when the run may use only
+// one); one unmeasured run of each, then five rounds in which each runs once
+// in turn. Besides wall and CPU time and peak memory it prints, as the tools
+// measure them, the time to the grid's pictures painted and the longest
 // main-thread stall (target: under 100 ms).
 
 #include "BenchRounds.h"
@@ -17,6 +21,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -26,13 +31,19 @@ constexpr int kPictures = 10000;
 constexpr int kRounds = 5;
 constexpr int kCpus = 2;
 
+// Two processors, or one for a run allowed only one: the measuring step
+// refuses more processors than it may use, which read as a side failing.
+int cpusUsed()
+{
+    return std::min(kCpus, usableProcessors());
+}
+
 struct Measured {
     qint64 items = 0;
     double firstMs = 0, allMs = 0, stallMs = 0;
 };
 
-// A tool that writes "items first all stall" to its report file, or the
-// listing's seven fields (see disk_listing_tool.cpp).
+// A tool that writes "items first all stall" to its report file.
 BenchSide reportingSide(const char* name, QStringList command, const QString& report, std::vector<Measured>* measured)
 {
     command << QStringLiteral("--report") << report;
@@ -40,22 +51,16 @@ BenchSide reportingSide(const char* name, QStringList command, const QString& re
     side.name = name;
     side.run = [=](ProcessRun* run) {
         QFile::remove(report);
-        *run = runProcess(command, kCpus);
+        *run = runProcess(command, cpusUsed());
         QFile file(report);
         if (!run->ok || !file.open(QIODevice::ReadOnly))
             return false;
         const QList<QByteArray> fields = file.readAll().trimmed().split(' ');
-        if (fields.size() == 4) {
-            measured->push_back(
-                {fields[0].toLongLong(), fields[1].toDouble(), fields[2].toDouble(), fields[3].toDouble()});
-        } else if (fields.size() == 7) {
-            // The listing's report: items, first, screen full, its cells,
-            // all, stall, longest wait between two thumbnails.
-            measured->push_back(
-                {fields[0].toLongLong(), fields[1].toDouble(), fields[4].toDouble(), fields[5].toDouble()});
-        } else {
+        if (fields.size() != 4) {
+            std::fprintf(stderr, "%s: its report is not \"items first all stall\"\n", name);
             return false;
         }
+        measured->push_back({fields[0].toLongLong(), fields[1].toDouble(), fields[2].toDouble(), fields[3].toDouble()});
         return measured->back().items == kPictures;
     };
     side.counters = [measured](benchmark::State& state) {
@@ -105,21 +110,21 @@ int main(int argc, char** argv)
     std::vector<BenchSide> sides {
         reportingSide("tessaro-easy-search", {siblingProgram(QStringLiteral("tessaro-easy-search")), folder, QStringLiteral("img")},
             dir.path() + QStringLiteral("/search.txt"), &searched),
-        reportingSide("tessaro-disk-list", {siblingProgram(QStringLiteral("tessaro-disk-list")), folder},
+        reportingSide("tessaro-disk-list", {siblingProgram(QStringLiteral("tessaro-disk-list")), folder, QStringLiteral("--listed")},
             dir.path() + QStringLiteral("/listing.txt"), &listed),
     };
     const QStringList find {QStringLiteral("find"), folder, QStringLiteral("-type"), QStringLiteral("f")};
     sides.push_back({"find -type f", [find](ProcessRun* run) {
-                         *run = runProcess(find, kCpus);
+                         *run = runProcess(find, cpusUsed());
                          return run->ok;
                      },
         {}, {}});
     if (!runRounds(sides, kRounds, "find: Debian package findutils"))
         return 1;
 
-    std::printf("\nAn easy search filling the results grid with %d JPEGs, whole processes on %d processors, medians of "
-                "%d interleaved rounds (target: at most 1.5x the listing, stalls under 100 ms):\n", kPictures, kCpus,
-        kRounds);
+    std::printf("\nAn easy search filling the results grid with %d JPEGs, whole processes on %d processor%s, medians "
+                "of %d interleaved rounds (target: at most 1.5x the listing, stalls under 100 ms):\n", kPictures,
+        cpusUsed(), cpusUsed() == 1 ? "" : "s", kRounds);
     for (const BenchSide& side : sides)
         printRuns(side.name.c_str(), side.summary);
     printRatio("easy search", sides[0].summary, "disk listing", sides[1].summary);

@@ -5,7 +5,9 @@
 // (1 and 4): ours reads on as many pool threads, libvips with
 // --vips-concurrency=N. Five alternating runs after one unmeasured run of
 // each side; the medians of wall and CPU time, the peak memory and the
-// ratios are printed at the end. On a busy machine read the CPU time.
+// ratios are printed at the end. On a busy machine read the CPU time. A run
+// allowed fewer than 4 processors measures the 1-processor rows and says
+// the others are skipped.
 
 #include "BenchPictures.h"
 #include "BenchRounds.h"
@@ -47,14 +49,21 @@ int main(int argc, char** argv)
     std::vector<BenchSide> sides {
         { "1 cpu: tessaro-image-table", [](ProcessRun* run) { return thumbnailRun(true, 1, run); }, {}, {} },
         { "1 cpu: vipsthumbnail", [](ProcessRun* run) { return thumbnailRun(false, 1, run); }, {}, {} },
-        { "4 cpus: tessaro-image-table", [](ProcessRun* run) { return thumbnailRun(true, 4, run); }, {}, {} },
-        { "4 cpus: vipsthumbnail", [](ProcessRun* run) { return thumbnailRun(false, 4, run); }, {}, {} },
     };
+    // Rows that need more processors than this run may use would fail in
+    // the measuring step and read as a failure of a side.
+    const bool fourCpus = usableProcessors() >= 4;
+    if (fourCpus) {
+        sides.push_back({ "4 cpus: tessaro-image-table", [](ProcessRun* run) { return thumbnailRun(true, 4, run); }, {}, {} });
+        sides.push_back({ "4 cpus: vipsthumbnail", [](ProcessRun* run) { return thumbnailRun(false, 4, run); }, {}, {} });
+    }
     if (!runRounds(sides, kRuns, "vipsthumbnail: Debian package libvips-tools"))
         return 1;
     std::printf("\n%d JPEGs of %dx%d into the image table, 120 px thumbnails as JPEG quality 85, whole processes, "
                 "%d alternating runs:\n",
         kPictures, kBenchPicturePixels.width(), kBenchPicturePixels.height(), kRuns);
     printSidePairs(sides);
+    if (!fourCpus)
+        printSkippedForProcessors("  4 cpus rows", 4);
     return 0;
 }

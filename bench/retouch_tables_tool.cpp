@@ -10,11 +10,16 @@
 #include "CIBCorrectionRetouch.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -24,22 +29,61 @@ namespace {
 // faulting in and clearing 24 MB of fresh buffers.
 constexpr int kStripRows = 16;
 
-bool readRows(std::FILE* file, CIBImageRAW8_8& image)
+// The whole of `size` bytes, in as few system calls as the kernel allows:
+// read and written through stdio a row at a time, the 12,000 system calls of
+// a 4,000 x 3,000 picture cost more than its correction.
+bool readFully(int fd, void* data, std::size_t size)
 {
-    const std::size_t rowSamples = std::size_t(image.GetWidth()) * 3;
+    auto* bytes = static_cast<unsigned char*>(data);
+    while (size > 0) {
+        const ssize_t got = ::read(fd, bytes, size);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        bytes += got;
+        size -= std::size_t(got);
+    }
+    return true;
+}
+
+bool writeFully(int fd, const void* data, std::size_t size)
+{
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    while (size > 0) {
+        const ssize_t put = ::write(fd, bytes, size);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return false;
+        bytes += put;
+        size -= std::size_t(put);
+    }
+    return true;
+}
+
+// A strip's rows as one block when the image keeps them back to back,
+// otherwise row by row.
+template <typename Transfer>
+bool eachBlock(CIBImageRAW8_8& image, Transfer transfer)
+{
+    const std::size_t rowBytes = std::size_t(image.GetWidth()) * 3 * sizeof(std::uint16_t);
+    if (std::size_t(image.GetStride()) == rowBytes)
+        return transfer(image.PictureRow(0), rowBytes * std::size_t(image.GetHeight()));
     for (int y = 0; y < image.GetHeight(); ++y)
-        if (std::fread(image.PictureRow(y), sizeof(std::uint16_t), rowSamples, file) != rowSamples)
+        if (!transfer(image.PictureRow(y), rowBytes))
             return false;
     return true;
 }
 
-bool writeRows(std::FILE* file, CIBImageRAW8_8& image)
+bool readRows(int fd, CIBImageRAW8_8& image)
 {
-    const std::size_t rowSamples = std::size_t(image.GetWidth()) * 3;
-    for (int y = 0; y < image.GetHeight(); ++y)
-        if (std::fwrite(image.PictureRow(y), sizeof(std::uint16_t), rowSamples, file) != rowSamples)
-            return false;
-    return true;
+    return eachBlock(image, [fd](void* data, std::size_t size) { return readFully(fd, data, size); });
+}
+
+bool writeRows(int fd, CIBImageRAW8_8& image)
+{
+    return eachBlock(image, [fd](const void* data, std::size_t size) { return writeFully(fd, data, size); });
 }
 
 } // namespace
@@ -55,24 +99,29 @@ int main(int argc, char** argv)
     const int height = std::atoi(argv[3]);
     if (width <= 0 || height <= 0)
         return 2;
-    CIBArray<unsigned short, 256> tone;
-    CIBAdjustImage::MakeLookUpTable(30, 20, tone);
-    std::vector<double> curves[3];
-    for (auto& curve : curves)
-        curve.resize(CIBRGBFineTune::kEntries);
-    RGBTuneParam tune {};
-    for (int i = 0; i < 4; ++i) {
-        tune.black[i] = 0;
-        tune.mid[i] = 128;
-        tune.white[i] = 255;
-    }
-    tune.contrast[3] = 30;
-    CIBRGBFineTune::makeRGBToneTBL(curves[0].data(), curves[1].data(), curves[2].data(), &tune);
     if (kind != "tone" && kind != "cmyd" && kind != "finetune")
         return 2;
-    std::FILE* in = std::fopen(argv[4], "rb");
-    std::FILE* out = std::fopen(argv[5], "wb");
-    bool ok = in && out;
+    // Only the tables of the correction asked for: the fine tune's curves
+    // take pow() over 65,536 levels.
+    CIBArray<unsigned short, 256> tone;
+    if (kind == "tone")
+        CIBAdjustImage::MakeLookUpTable(30, 20, tone);
+    std::vector<double> curves[3];
+    if (kind == "finetune") {
+        for (auto& curve : curves)
+            curve.resize(CIBRGBFineTune::kEntries);
+        RGBTuneParam tune {};
+        for (int i = 0; i < 4; ++i) {
+            tune.black[i] = 0;
+            tune.mid[i] = 128;
+            tune.white[i] = 255;
+        }
+        tune.contrast[3] = 30;
+        CIBRGBFineTune::makeRGBToneTBL(curves[0].data(), curves[1].data(), curves[2].data(), &tune);
+    }
+    const int in = ::open(argv[4], O_RDONLY | O_CLOEXEC);
+    const int out = ::open(argv[5], O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    bool ok = in >= 0 && out >= 0;
     // The settings of ManualCMYDAdjust(100, -40, 20, 30, method 0) in the bench.
     CIBManualCorrection cmyd;
     if (kind == "cmyd")
@@ -104,9 +153,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "correction failed, kind %d\n", int(error.getKind()));
         ok = false;
     }
-    if (in)
-        std::fclose(in);
-    if (out && std::fclose(out) != 0)
+    if (in >= 0)
+        ::close(in);
+    if (out >= 0 && ::close(out) != 0)
         ok = false;
     return ok ? 0 : 1;
 }

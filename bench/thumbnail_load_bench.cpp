@@ -9,7 +9,9 @@
 // one unmeasured run of each that warms the file cache; the medians of wall
 // and CPU time, the peak memory and the ratios are printed at the end. On a
 // busy machine read the CPU time: the scheduler shares a processor by
-// threads, so there the wall time favours the side with more of them.
+// threads, so there the wall time favours the side with more of them. A run
+// allowed fewer processors than a row needs measures the others and says
+// that row is skipped.
 //
 // The folder is generated once into $XDG_CACHE_HOME/tessaro-bench (about
 // 2 GB) and reused by later runs; it is never part of the repository.
@@ -31,6 +33,8 @@
 #include <cstdlib>
 #include <iterator>
 #include <map>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -95,15 +99,21 @@ int main(int argc, char** argv)
     BenchPictureSetUp setUp(argc, argv);
     if (!setUp.makePictures())
         return 1;
+    // Rows that need more processors than this run may use would fail in
+    // the measuring step and read as a failure of a side: they are skipped.
+    std::vector<int> threadCounts;
+    for (const int threads : kThreadCounts)
+        if (threads <= usableProcessors())
+            threadCounts.push_back(threads);
     for (const Side side : {Side::Ours, Side::Vips}) {
         ProcessRun warm;
-        if (!runOnce(side, kThreadCounts[std::size(kThreadCounts) - 1], &warm)) {
+        if (!runOnce(side, threadCounts.back(), &warm)) {
             std::fprintf(stderr, "%s does not run (vipsthumbnail: Debian package libvips-tools)\n", sideName(side));
             return 1;
         }
     }
     for (int run = 1; run <= kRuns; ++run) {
-        for (const int threads : kThreadCounts) {
+        for (const int threads : threadCounts) {
             for (const Side side : {Side::Ours, Side::Vips}) {
                 const std::string name = std::string(sideName(side)) + "/cpus:" + std::to_string(threads)
                     + "/run:" + std::to_string(run);
@@ -120,6 +130,11 @@ int main(int argc, char** argv)
     std::printf("\n%d thumbnails of %dx%d JPEGs, 240 px, JPEG quality 85, whole processes, %d alternating runs:\n",
                 kPictures, kPixels.width(), kPixels.height(), kRuns);
     for (const int threads : kThreadCounts) {
+        if (threads > usableProcessors()) {
+            const std::string rows = " " + std::to_string(threads) + " processors, " + std::to_string(threads) + " threads";
+            printSkippedForProcessors(rows.c_str(), threads);
+            continue;
+        }
         std::printf(" %d processor%s, %d thread%s:\n", threads, threads == 1 ? "" : "s", threads,
                     threads == 1 ? "" : "s");
         const RunSummary& ours = results[{Side::Ours, threads}];

@@ -93,25 +93,39 @@ struct DecodeJob {
     const QByteArray* data = nullptr;
     int scaleDenominator = 1;
     bool headerOnly = false;
+    bool rgb32 = false; // every picture as Format_RGB32
     JpegInfo info;
     QImage image;
     std::vector<unsigned char> cmykRow;
     bool overBudget = false;
 };
 
+// `step` is the bytes a pixel takes in `rgb`: 3 for RGB888, 4 for RGB32
+// (one QRgb a pixel).
+template <int step>
 void convertCmykRow(const unsigned char* cmyk, unsigned char* rgb, int width, bool inverted)
 {
-    for (int x = 0; x < width; ++x, cmyk += 4, rgb += 3) {
+    for (int x = 0; x < width; ++x, cmyk += 4, rgb += step) {
         // Adobe writes inverted CMYK: the stored byte is 255 - ink.
         const int c = inverted ? cmyk[0] : 255 - cmyk[0];
         const int m = inverted ? cmyk[1] : 255 - cmyk[1];
         const int y = inverted ? cmyk[2] : 255 - cmyk[2];
         const int k = inverted ? cmyk[3] : 255 - cmyk[3];
-        rgb[0] = static_cast<unsigned char>(c * k / 255);
-        rgb[1] = static_cast<unsigned char>(m * k / 255);
-        rgb[2] = static_cast<unsigned char>(y * k / 255);
+        const auto red = static_cast<unsigned char>(c * k / 255);
+        const auto green = static_cast<unsigned char>(m * k / 255);
+        const auto blue = static_cast<unsigned char>(y * k / 255);
+        if constexpr (step == 3) {
+            rgb[0] = red;
+            rgb[1] = green;
+            rgb[2] = blue;
+        } else {
+            reinterpret_cast<QRgb*>(rgb)[0] = qRgb(red, green, blue);
+        }
     }
 }
+
+// libjpeg-turbo writes RGB32's byte order itself, alpha 0xff included.
+constexpr J_COLOR_SPACE kRgb32Space = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRA : JCS_EXT_ARGB;
 
 bool runDecode(DecodeJob* job)
 {
@@ -149,14 +163,15 @@ bool runDecode(DecodeJob* job)
 
     const bool cmyk = codec.jpeg_color_space == JCS_CMYK || codec.jpeg_color_space == JCS_YCCK;
     const bool grey = codec.num_components == 1;
-    codec.out_color_space = cmyk ? JCS_CMYK : (grey ? JCS_GRAYSCALE : JCS_RGB);
+    codec.out_color_space = cmyk ? JCS_CMYK : job->rgb32 ? kRgb32Space : (grey ? JCS_GRAYSCALE : JCS_RGB);
     codec.scale_num = 1;
     codec.scale_denom = static_cast<unsigned int>(job->scaleDenominator);
     jpeg_start_decompress(&codec);
 
     const int width = static_cast<int>(codec.output_width);
     const int height = static_cast<int>(codec.output_height);
-    job->image = QImage(width, height, grey ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
+    job->image = QImage(width, height,
+        job->rgb32 ? QImage::Format_RGB32 : grey ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
     if (job->image.isNull()) {
         jpeg_destroy_decompress(&codec);
         return false;
@@ -173,13 +188,21 @@ bool runDecode(DecodeJob* job)
         unsigned char* target = job->image.scanLine(static_cast<int>(codec.output_scanline));
         JSAMPROW row = cmyk ? job->cmykRow.data() : target;
         jpeg_read_scanlines(&codec, &row, 1);
-        if (cmyk)
-            convertCmykRow(job->cmykRow.data(), target, width, job->info.adobeInverted);
+        if (cmyk && job->rgb32)
+            convertCmykRow<4>(job->cmykRow.data(), target, width, job->info.adobeInverted);
+        else if (cmyk)
+            convertCmykRow<3>(job->cmykRow.data(), target, width, job->info.adobeInverted);
     }
     if (codec.output_scanline < codec.output_height) {
         const int firstMissing = static_cast<int>(codec.output_scanline);
-        for (int y = firstMissing; y < height; ++y)
-            std::memset(job->image.scanLine(y), 0x80, static_cast<size_t>(job->image.bytesPerLine()));
+        for (int y = firstMissing; y < height; ++y) {
+            if (job->rgb32) {
+                QRgb* row = reinterpret_cast<QRgb*>(job->image.scanLine(y));
+                std::fill(row, row + width, qRgb(0x80, 0x80, 0x80));
+            } else {
+                std::memset(job->image.scanLine(y), 0x80, static_cast<size_t>(job->image.bytesPerLine()));
+            }
+        }
         jpeg_abort_decompress(&codec);
         jpeg_destroy_decompress(&codec);
         return true;
@@ -253,6 +276,26 @@ bool runEncode(EncodeJob* job)
     return true;
 }
 
+QImage decodeAs(const QByteArray& data, int scaleDenominator, bool rgb32, StatusCode* status)
+{
+    StatusCode ignored = kNoErr;
+    StatusCode& result = status ? *status : ignored;
+    result = kMemFullErr;
+    if (data.size() > kMaxJpegFileBytes)
+        return {};
+    DecodeJob job;
+    job.data = &data;
+    job.scaleDenominator = (scaleDenominator == 2 || scaleDenominator == 4 || scaleDenominator == 8) ? scaleDenominator : 1;
+    job.rgb32 = rgb32;
+    if (!runDecode(&job)) {
+        result = job.overBudget ? kMemFullErr : kIoErr;
+        return {};
+    }
+    JpegCodec::setImageDpi(job.image, job.info.dpi.isEmpty() ? QSizeF(72, 72) : job.info.dpi);
+    result = kNoErr;
+    return job.image;
+}
+
 } // namespace
 
 namespace JpegCodec {
@@ -280,21 +323,12 @@ bool probeFile(const QString& path, JpegInfo* info)
 
 QImage decode(const QByteArray& data, int scaleDenominator, StatusCode* status)
 {
-    StatusCode ignored = kNoErr;
-    StatusCode& result = status ? *status : ignored;
-    result = kMemFullErr;
-    if (data.size() > kMaxJpegFileBytes)
-        return {};
-    DecodeJob job;
-    job.data = &data;
-    job.scaleDenominator = (scaleDenominator == 2 || scaleDenominator == 4 || scaleDenominator == 8) ? scaleDenominator : 1;
-    if (!runDecode(&job)) {
-        result = job.overBudget ? kMemFullErr : kIoErr;
-        return {};
-    }
-    setImageDpi(job.image, job.info.dpi.isEmpty() ? QSizeF(72, 72) : job.info.dpi);
-    result = kNoErr;
-    return job.image;
+    return decodeAs(data, scaleDenominator, false, status);
+}
+
+QImage decodeRgb32(const QByteArray& data, int scaleDenominator, StatusCode* status)
+{
+    return decodeAs(data, scaleDenominator, true, status);
 }
 
 StatusCode encode(const QImage& image, int quality, const QSizeF& dpi, QByteArray* out, const QByteArray& exifPayload)
@@ -479,7 +513,7 @@ bool JpegRowDecoder::readRow(unsigned char* row)
     JSAMPROW target = s.cmyk ? s.cmykRow.data() : row;
     jpeg_read_scanlines(&s.codec, &target, 1);
     if (s.cmyk)
-        convertCmykRow(s.cmykRow.data(), row, s.info.width, s.info.adobeInverted);
+        convertCmykRow<3>(s.cmykRow.data(), row, s.info.width, s.info.adobeInverted);
     return true;
 }
 

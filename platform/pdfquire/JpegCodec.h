@@ -38,6 +38,10 @@ bool probeFile(const QString& path, JpegInfo* info);
 // log line) before any pixel memory is taken, whatever the scale. `status`
 // gets kNoErr, kMemFullErr for such a picture, or kIoErr for damaged data.
 QImage decode(const QByteArray& data, int scaleDenominator = 1, StatusCode* status = nullptr);
+// As decode(), but grey, colour and CMYK pictures alike come as
+// Format_RGB32, the layout Qt scales and draws from: the pixels of
+// decode()'s image converted to RGB32, without the conversion.
+QImage decodeRgb32(const QByteArray& data, int scaleDenominator = 1, StatusCode* status = nullptr);
 
 // Encodes Grayscale8 as grey and anything else as colour. `dpi` goes into the
 // JFIF header (none when empty); `exifPayload`, when given, is written as an

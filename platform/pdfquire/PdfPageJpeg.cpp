@@ -71,6 +71,35 @@ private:
     QByteArray& data;
 };
 
+// The picture's bytes in a buffer the thread keeps: a fresh half-megabyte
+// buffer for every page went back to the system when freed and was faulted
+// in again for the next page, a fifth of the page table's time. A buffer
+// grown past a few megabytes by a large picture is let go after it.
+class PictureBytes {
+public:
+    PictureBytes() : bytes(kept()) { bytes.resize(0); }
+    ~PictureBytes()
+    {
+        if (bytes.capacity() > kKeptBytes)
+            bytes = QByteArray();
+        else
+            bytes.resize(0);
+    }
+    PictureBytes(const PictureBytes&) = delete;
+    PictureBytes& operator=(const PictureBytes&) = delete;
+
+    QByteArray& bytes;
+
+private:
+    static constexpr qsizetype kKeptBytes = 8 * 1024 * 1024;
+
+    static QByteArray& kept()
+    {
+        thread_local QByteArray buffer;
+        return buffer;
+    }
+};
+
 // The document a thread last read a page of, kept while the file is
 // unchanged: the page table asks for every page of one PDF in turn, and
 // parsing it again for each page made filling the table quadratic in its
@@ -107,6 +136,17 @@ OpenedPdf* openedPdf(const QString& path)
     return &opened;
 }
 
+// Whether QImage::scaled(..., Qt::SmoothTransformation) reduces a picture of
+// a format without its own averaging (RGB888, Grayscale8) by converting it
+// to RGB32 and averaging: when a side shrinks below half or the picture has
+// a megapixel or more. Otherwise Qt draws it with a filter, which gives
+// other pixels than the averaging RGB32 always gets.
+bool averagedWhenScaled(const QSize& from, const QSize& to)
+{
+    return to.width() * 2 < from.width() || to.height() * 2 < from.height()
+        || qint64(from.width()) * from.height() >= (qint64(1) << 20);
+}
+
 // Page `pageIndex` when it is one plain JPEG picture over the whole page:
 // decoded at the smallest DCT scale that still covers the size `target`
 // gives for the page as shown (its size in points, turned), then stretched
@@ -116,7 +156,8 @@ QImage plainJpegPage(const QString& path, int pageIndex, Target target)
 {
     if (pageIndex < 0)
         return {};
-    QByteArray jpeg;
+    PictureBytes stored;
+    QByteArray& jpeg = stored.bytes;
     int rotate = 0;
     QSizeF boxSize;
     try {
@@ -192,7 +233,13 @@ QImage plainJpegPage(const QString& path, int pageIndex, Target target)
         && ((shown.width() + denominator - 1) / denominator < size.width()
             || (shown.height() + denominator - 1) / denominator < size.height()))
         denominator /= 2;
-    QImage picture = JpegCodec::decode(jpeg, denominator);
+    // Decoded as RGB32 when Qt's smooth scaling would convert to it anyway
+    // (from RGB888 that conversion took a quarter of a page's time); a
+    // picture Qt draws filtered instead keeps its own layout, so every
+    // thumbnail has the pixels it always had.
+    const QSize decoded((shown.width() + denominator - 1) / denominator, (shown.height() + denominator - 1) / denominator);
+    QImage picture = averagedWhenScaled(decoded, size) ? JpegCodec::decodeRgb32(jpeg, denominator)
+                                                       : JpegCodec::decode(jpeg, denominator);
     if (picture.isNull())
         return {};
     if (rotate != 0)

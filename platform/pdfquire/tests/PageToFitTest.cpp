@@ -2,6 +2,7 @@
 // from its JPEG data, any other page from the renderer, and both look the
 // same as the page shown.
 
+#include "JpegCodec.h"
 #include "PDFSheafUtility.h"
 #include "PdfTestFiles.h"
 #include "TempHome.h"
@@ -9,7 +10,9 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QPainter>
 #include <QProcess>
+#include <QTransform>
 
 #include <algorithm>
 
@@ -103,6 +106,87 @@ INSTANTIATE_TEST_SUITE_P(Pages, PictureOnlyPageInBox,
         BoxCase { "LargerThanTheDecodedScale", true, false, QSize(500, 500), QSize(375, 500) },
         BoxCase { "PngPageIsLeftToTheRenderer", false, false, QSize(72, 88), QSize() },
         BoxCase { "EmptyBox", true, false, QSize(0, 88), QSize() }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct SamePixelsCase {
+    const char* name;
+    QSize pixels;         // the JPEG picture, at 300 dpi
+    bool grey;
+    int rotate;           // the page's /Rotate, clockwise
+    QSize box;            // empty: fitted to 120 on the longer side
+    int scale;            // the DCT scale the picture is decoded at
+};
+
+class PageToFitSamePixels : public TempHome, public ::testing::WithParamInterface<SamePixelsCase> {};
+
+// A page written by our own PDF writer from a JPEG: its thumbnail has
+// exactly the pixels of the picture decoded as RGB888 (or grey), turned as
+// the page is shown and smoothly scaled to the thumbnail's size, however
+// Qt's scaling goes about it (averaging or filtered drawing), so decoding
+// in another layout changes no thumbnail.
+TEST_P(PageToFitSamePixels, AsDecodedInThePicturesOwnLayoutTurnedAndScaled)
+{
+    const SamePixelsCase& c = GetParam();
+    QImage page(c.pixels, QImage::Format_RGB32);
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            page.setPixel(x, y, qRgb((x * 7 + y) & 0xff, (x ^ y) & 0xff, (y * 3 - x) & 0xff));
+    {
+        QPainter painter(&page);
+        painter.fillRect(QRect(0, 0, page.width() / 4, page.height() / 4), Qt::black);
+        painter.setPen(Qt::white);
+        painter.drawText(page.rect(), Qt::AlignCenter, QStringLiteral("the quick brown fox"));
+    }
+    page = page.convertToFormat(c.grey ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
+    page.setDotsPerMeterX(11811);
+    page.setDotsPerMeterY(11811);
+    const QString picture = writeQtJpeg(path(QStringLiteral("p.jpg")), page, 85);
+    QString pdf = path(QStringLiteral("page.pdf"));
+    ASSERT_EQ(PDFSheafUtility::SavePDF(pdf, { { picture, -1, 0 } }, 0, 0, false, 0), 0);
+    if (c.rotate != 0) {
+        const QString turned = path(QStringLiteral("turned.pdf"));
+        ASSERT_EQ(QProcess::execute(QStringLiteral("qpdf"),
+                      { QStringLiteral("--rotate=+%1").arg(c.rotate), pdf, turned }), 0);
+        pdf = turned;
+    }
+    const QImage fitted = c.box.isEmpty() ? PDFSheafUtility::loadImageToFit(pdf, 1, 120)
+                                          : PDFSheafUtility::loadPictureOnlyPageInBox(pdf, 1, c.box);
+    ASSERT_FALSE(fitted.isNull());
+    const std::vector<PageImage> images = pageImages(pdf, 0);
+    ASSERT_EQ(images.size(), 1u);
+    ASSERT_EQ(images[0].filter, QByteArray("/DCTDecode"));
+    QImage expected = JpegCodec::decode(images[0].rawStream, c.scale);
+    ASSERT_FALSE(expected.isNull());
+    if (c.rotate != 0)
+        expected = expected.transformed(QTransform().rotate(c.rotate));
+    expected = expected.scaled(fitted.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage ours = fitted.convertToFormat(QImage::Format_RGB32);
+    expected = expected.convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(ours.size(), expected.size());
+    int differing = 0;
+    for (int y = 0; y < ours.height(); ++y)
+        for (int x = 0; x < ours.width(); ++x)
+            differing += ours.pixel(x, y) != expected.pixel(x, y) ? 1 : 0;
+    EXPECT_EQ(differing, 0) << "of " << ours.width() * ours.height() << " pixels";
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, PageToFitSamePixels,
+    ::testing::Values(SamePixelsCase { "ColourA4", QSize(1240, 1754), false, 0, QSize(), 8 },
+        SamePixelsCase { "GreyA4", QSize(1240, 1754), true, 0, QSize(), 8 },
+        SamePixelsCase { "ColourTurnedRight", QSize(1240, 1754), false, 90, QSize(), 8 },
+        SamePixelsCase { "ColourUpsideDown", QSize(1240, 1754), false, 180, QSize(), 8 },
+        SamePixelsCase { "GreyTurnedLeft", QSize(1240, 1754), true, 270, QSize(), 8 },
+        // Reduced to exactly half, just under half, and by less than half
+        // from a picture of over a megapixel.
+        SamePixelsCase { "ExactlyHalf", QSize(1360, 1920), false, 0, QSize(), 8 },
+        SamePixelsCase { "JustUnderHalf", QSize(1368, 1936), false, 0, QSize(), 8 },
+        SamePixelsCase { "MegapixelPicture", QSize(1400, 1900), false, 0, QSize(1000, 1000), 1 },
+        SamePixelsCase { "WidePageInCard", QSize(900, 500), false, 0, QSize(72, 88), 8 },
+        SamePixelsCase { "QuarterScale", QSize(600, 800), false, 0, QSize(), 4 },
+        SamePixelsCase { "FullScaleInLargeBox", QSize(600, 800), false, 0, QSize(500, 500), 1 },
+        // A picture smaller than the box is scaled up.
+        SamePixelsCase { "ScaledUp", QSize(150, 200), false, 0, QSize(400, 400), 1 },
+        SamePixelsCase { "GreyScaledUpTurned", QSize(150, 200), true, 90, QSize(400, 400), 1 }),
     [](const auto& info) { return std::string(info.param.name); });
 
 class PageToFitAgain : public TempHome {};
