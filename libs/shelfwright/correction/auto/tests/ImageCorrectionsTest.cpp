@@ -577,6 +577,79 @@ TEST(ColourTables, negativeFaceShiftApplies)
     EXPECT_GT(changed, 50);
 }
 
+// Whole tables of several settings, every byte as the node-by-node
+// colour-appearance calls made them (FNV-1a digests of the entries): the
+// plain and the bench's settings, the wide-gamut space, a warm white half
+// adapted, a face shift with a colour matrix and a shadow lift, a white the
+// model cannot take (Y 0) and a degree of adaptation worked out from the
+// conditions.
+TEST(ColourTables, buildsTheSameBytesUnderEverySetting)
+{
+    struct Setting {
+        const char* name;
+        int colourMode;
+        std::function<void(tagGLMMake3DInfo&)> change;
+        std::uint64_t digest;
+    };
+    const auto lift = [](std::int32_t* curve, int share) {
+        for (int i = 0; i < 65536; ++i)
+            curve[i] = std::min(65280, i + (65280 - std::min(i, 65280)) / share);
+    };
+    const Setting settings[] = {
+        {"plain", 0, [](tagGLMMake3DInfo&) {}, 0x2b8553206c79772eull},
+        {"bench", 0,
+            [&](tagGLMMake3DInfo& info) {
+                info.saturation = 1.2;
+                lift(info.tone, 8);
+            },
+            0x36589d0a94c98c17ull},
+        {"wide gamut", 1, [](tagGLMMake3DInfo& info) { info.saturation = 1.2; }, 0x18d66c1ce147276dull},
+        {"warm white", 0,
+            [](tagGLMMake3DInfo& info) {
+                info.white[0] = 109.85;
+                info.white[2] = 35.58;
+                info.adaptation = 0.7;
+                info.saturation = 1.5;
+            },
+            0x69e66a132d641cf8ull},
+        {"face and matrix", 0,
+            [&](tagGLMMake3DInfo& info) {
+                info.faceShiftCb = -12;
+                info.faceShiftCr = -3;
+                info.chosenY = 128;
+                info.chosenCb = -5;
+                info.chosenCr = 25;
+                std::fill(std::begin(info.faceWeights), std::end(info.faceWeights), 1.0);
+                info.matrix[1] = 0.1;
+                info.matrix[5] = -0.2;
+                info.matrix[7] = 0.15;
+                std::fill(std::begin(info.matrixWeights), std::end(info.matrixWeights), 0.5);
+                lift(info.shadow, 5);
+            },
+            0xf12b797c41a6c753ull},
+        {"white Y 0", 0, [](tagGLMMake3DInfo& info) { info.white[1] = 0; }, 0xf61e1ccdbfa01a56ull},
+        {"worked-out adaptation", 0,
+            [](tagGLMMake3DInfo& info) {
+                info.adaptation = -1;
+                info.white[0] = 98.07;
+                info.white[2] = 118.22;
+            },
+            0x8d791de014b4f272ull},
+    };
+    for (const Setting& setting : settings) {
+        LutBlock block;
+        block.prv->lutA.SetColorMode(setting.colourMode);
+        setting.change(*block.info);
+        CIB_Make3DLUTA(block.prv.get(), block.info.get());
+        ASSERT_TRUE(block.prv->lutA.IsFilled()) << setting.name;
+        std::uint64_t digest = 14695981039346656037ull;
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(block.prv->lutA.GetTable());
+        for (std::size_t i = 0; i < 3 * 17 * 17 * 17 * sizeof(unsigned short); ++i)
+            digest = (digest ^ bytes[i]) * 1099511628211ull;
+        EXPECT_EQ(digest, setting.digest) << setting.name;
+    }
+}
+
 // LUT B that darkens everything to half.
 void halfTable(CIB3DRGB& table)
 {
