@@ -406,19 +406,29 @@ __attribute__((target("avx2"))) void vectorAffineRow(const std::uint16_t* in, st
 }
 
 // The same arithmetic channel by channel, sixteen pixels a step, for
-// processors with AVX-512: each channel's samples come from the levels as
-// they are, and two-source permutes put them in R, G, B order, where the row
-// above spreads every level over its samples first. Doubles convert to
-// 64-bit lanes (the narrowing conversion is the slow part there) and the low
-// halves of six such registers are gathered into three.
+// processors with AVX-512: two word permutes and two multiply-adds give the
+// sixteen levels, each channel's samples come from the levels as they are,
+// and two-source permutes put them in R, G, B order, where the row above
+// spreads every level over its samples first. Doubles convert to 64-bit
+// lanes (the narrowing conversion is the slow part there) and the low halves
+// of six such registers are gathered into three.
 #define WIDE_TARGET __attribute__((target("avx2,avx512f,avx512vl,avx512bw,avx512dq")))
 
 struct WideOrder {
+    alignas(64) std::int16_t redGreen[32];
+    alignas(64) std::int16_t blue[32];
     alignas(64) std::int32_t lowHalves[16];
     alignas(64) std::int16_t first[32];
     alignas(64) std::int16_t last[32];
-    constexpr WideOrder() : lowHalves{}, first{}, last{}
+    constexpr WideOrder() : redGreen{}, blue{}, lowHalves{}, first{}, last{}
     {
+        // Words of sixteen pixels (0..47 over two sources) to R G pairs and
+        // to B and a word the multiply-add weighs 0.
+        for (int i = 0; i < 16; ++i) {
+            redGreen[2 * i] = static_cast<std::int16_t>(3 * i);
+            redGreen[2 * i + 1] = static_cast<std::int16_t>(3 * i + 1);
+            blue[2 * i] = blue[2 * i + 1] = static_cast<std::int16_t>(3 * i + 2);
+        }
         // The low 32 bits of the eight lanes of one source, then the other's.
         for (int i = 0; i < 16; ++i)
             lowHalves[i] = 2 * (i % 8) + (i < 8 ? 0 : 16);
@@ -456,8 +466,8 @@ struct WideAffine {
     __m512d offset[3];
 };
 
-// Sixteen pixels; reads two words past the sixteenth. Samples stay far
-// inside 32 bits, so their low halves keep their sign and the packs' unsigned
+// Sixteen pixels, read as exactly their 96 bytes. Samples stay far inside 32
+// bits, so their low halves keep their sign and the packs' unsigned
 // saturation takes negatives to 0. The 512-bit conversions and extracts are
 // the zero-masked forms with every lane kept: GCC 12 warns about the
 // undefined filler of the plain ones.
@@ -465,8 +475,20 @@ WIDE_TARGET inline void wideStep(const std::uint16_t* in, std::uint16_t* out, co
     __m512i last, __m512i white)
 {
     const __m512i halves = _mm512_load_si512(kWideOrder.lowHalves);
-    const __m512d a = _mm512_maskz_cvtepi32_pd(0xFF, weightedLevels(in));
-    const __m512d b = _mm512_maskz_cvtepi32_pd(0xFF, weightedLevels(in + 24));
+    // 5R + 9G + 2B of the sixteen pixels in order, offset to signed words for
+    // the multiply-adds as in weightedLevels.
+    const __m512i head = _mm512_loadu_si512(in);
+    const __m512i tail = _mm512_castsi256_si512(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 32)));
+    const __m512i offset = _mm512_set1_epi16(static_cast<short>(0x8000));
+    const __m512i pairs = _mm512_xor_si512(
+        _mm512_permutex2var_epi16(head, _mm512_load_si512(kWideOrder.redGreen), tail), offset);
+    const __m512i blues = _mm512_xor_si512(
+        _mm512_permutex2var_epi16(head, _mm512_load_si512(kWideOrder.blue), tail), offset);
+    const __m512i levels = _mm512_add_epi32(_mm512_add_epi32(_mm512_madd_epi16(pairs, _mm512_set1_epi32(0x00090005)),
+                                                _mm512_madd_epi16(blues, _mm512_set1_epi32(2))),
+        _mm512_set1_epi32(16 * 32768));
+    const __m512d a = _mm512_maskz_cvtepi32_pd(0xFF, _mm512_maskz_extracti64x4_epi64(0xF, levels, 0));
+    const __m512d b = _mm512_maskz_cvtepi32_pd(0xFF, _mm512_maskz_extracti64x4_epi64(0xF, levels, 1));
     const __m512i x = _mm512_permutex2var_epi32(
         wideSamples(a, w.slope[0], w.offset[0]), halves, wideSamples(a, w.slope[1], w.offset[1]));
     const __m512i y = _mm512_permutex2var_epi32(
@@ -492,13 +514,13 @@ WIDE_TARGET void wideAffineRow(const std::uint16_t* in,
     const __m512i last = _mm512_load_si512(kWideOrder.last);
     const __m512i white = _mm512_set1_epi16(static_cast<short>(65280));
     int x = 0;
-    for (; x + 17 <= width; x += 16, in += 48, out += 48)
+    for (; x + 16 <= width; x += 16, in += 48, out += 48)
         wideStep(in, out, w, first, last, white);
     // The last pixels through a copy with room for a whole step: one pixel
     // the plain way costs about as much as a step.
     if (x < width) {
         const std::size_t bytes = std::size_t(width - x) * 6;
-        std::uint16_t inTail[50] = {};
+        std::uint16_t inTail[48] = {};
         std::uint16_t outTail[48];
         std::memcpy(inTail, in, bytes);
         wideStep(inTail, outTail, w, first, last, white);
