@@ -8,7 +8,8 @@
 #include <cmath>
 #include <optional>
 
-namespace {
+// Named rather than anonymous: CIBCam02Adaptation keeps models of this kind.
+namespace cam02 {
 
 constexpr double kPi = 3.14159265358979323846;
 
@@ -40,7 +41,7 @@ const Inverse kHpeInverseMatrix(kHpe);
 const double* const kCat02Inverse = kCat02InverseMatrix.values;
 const double* const kHpeInverse = kHpeInverseMatrix.values;
 
-void multiply(const double* m, const double in[3], double out[3])
+inline void multiply(const double* m, const double in[3], double out[3])
 {
     for (int i = 0; i < 3; ++i)
         out[i] = m[3 * i] * in[0] + m[3 * i + 1] * in[1] + m[3 * i + 2] * in[2];
@@ -107,7 +108,9 @@ double encode(double v)
     return v < 0 ? -e : e;
 }
 
-} // namespace
+} // namespace cam02
+
+using namespace cam02;
 
 bool CIBMakeViewingModel(double yb, double f, double la, double d, const double white[3], CIBViewingModel& model)
 {
@@ -130,34 +133,44 @@ bool CIBMakeViewingModel(double yb, double f, double la, double d, const double 
     return true;
 }
 
-void CIBCam02Forward(const CIBViewingConditions& conditions, double x, double y, double z, double& j, double& c,
-    double& h)
+namespace {
+
+// J, C and h with what the way back shares with the way forward: the hue's
+// eccentricity and sqrt(J / 100), the same doubles either way computes.
+struct Appearance {
+    double j = 0, c = 0, h = 0;
+    double et = 0;
+    double lightness = 0;
+};
+
+void forward(const Model& model, const CIBViewingConditions& conditions, const double xyz[3], Appearance& out)
 {
-    const Model& model = modelFor(conditions);
-    const double xyz[3] = {x, y, z};
     double r[3];
     model.compressed(xyz, r);
     const double a = r[0] - 12 * r[1] / 11 + r[2] / 11;
     const double b = (r[0] + r[1] - 2 * r[2]) / 9;
-    h = std::atan2(b, a) * 180 / kPi;
+    double h = std::atan2(b, a) * 180 / kPi;
     if (h < 0)
         h += 360;
     const double et = 0.25 * (std::cos(h * kPi / 180 + 2) + 3.8);
     const double achromatic = (2 * r[0] + r[1] + r[2] / 20 - 0.305) * model.view.nbb;
-    j = 100 * std::pow(std::max(achromatic / model.aw, 0.0), conditions.c * model.view.z);
+    const double j = 100 * std::pow(std::max(achromatic / model.aw, 0.0), conditions.c * model.view.z);
     const double t = (50000.0 / 13 * conditions.nc * model.view.nbb * et * std::hypot(a, b))
         / (r[0] + r[1] + 21.0 / 20 * r[2]);
-    c = std::pow(std::fabs(t), 0.9) * std::sqrt(j / 100) * model.view.chromaScale;
+    // j is never below zero here, so this is sqrt(j / 100) as well.
+    const double lightness = std::sqrt(std::max(j, 0.0) / 100);
+    out.j = j;
+    out.c = std::pow(std::fabs(t), 0.9) * lightness * model.view.chromaScale;
+    out.h = h;
+    out.et = et;
+    out.lightness = lightness;
 }
 
-void CIBCam02Inverse(const CIBViewingConditions& conditions, double j, double c, double h, double& x, double& y,
-    double& z)
+void inverse(const Model& model, const CIBViewingConditions& conditions, const Appearance& in, double xyz[3])
 {
-    const Model& model = modelFor(conditions);
-    const double lightness = std::sqrt(std::max(j, 0.0) / 100);
+    const double j = in.j, c = in.c, lightness = in.lightness, et = in.et;
     const double t = lightness > 0 ? std::pow(c / (lightness * model.view.chromaScale), 1 / 0.9) : 0.0;
-    const double hr = h * kPi / 180;
-    const double et = 0.25 * (std::cos(hr + 2) + 3.8);
+    const double hr = in.h * kPi / 180;
     const double achromatic = model.aw * std::pow(std::max(j, 0.0) / 100, 1 / (conditions.c * model.view.z));
     const double p2 = achromatic / model.view.nbb + 0.305;
     const double p3 = 21.0 / 20;
@@ -190,8 +203,34 @@ void CIBCam02Inverse(const CIBViewingConditions& conditions, double j, double c,
     multiply(kCat02, back, adapted);
     for (int i = 0; i < 3; ++i)
         rgb[i] = adapted[i] / model.view.gain[i];
-    double xyz[3];
     multiply(kCat02Inverse, rgb, xyz);
+}
+
+} // namespace
+
+void CIBCam02Forward(const CIBViewingConditions& conditions, double x, double y, double z, double& j, double& c,
+    double& h)
+{
+    const double xyz[3] = {x, y, z};
+    Appearance out;
+    forward(modelFor(conditions), conditions, xyz, out);
+    j = out.j;
+    c = out.c;
+    h = out.h;
+}
+
+void CIBCam02Inverse(const CIBViewingConditions& conditions, double j, double c, double h, double& x, double& y,
+    double& z)
+{
+    const Model& model = modelFor(conditions);
+    Appearance in;
+    in.j = j;
+    in.c = c;
+    in.h = h;
+    in.et = 0.25 * (std::cos(h * kPi / 180 + 2) + 3.8);
+    in.lightness = std::sqrt(std::max(j, 0.0) / 100);
+    double xyz[3];
+    inverse(model, conditions, in, xyz);
     x = xyz[0];
     y = xyz[1];
     z = xyz[2];
@@ -210,28 +249,76 @@ void XYZtoYCC(double x, double y, double z, double& luma, double& cb, double& cr
     cr = 0.5 * r - 0.4187 * g - 0.0813 * b;
 }
 
+struct CIBCam02Adaptation::Models {
+    CIBViewingConditions source, target;
+    Model from, to;
+    Models(const CIBViewingConditions& source, const CIBViewingConditions& target)
+        : source(source), target(target), from(source), to(target)
+    {
+    }
+};
+
+CIBCam02Adaptation::CIBCam02Adaptation(double whiteX, double whiteY, double whiteZ, double d)
+{
+    CIBViewingConditions source;
+    source.d = d;
+    source.whiteX = whiteX;
+    source.whiteY = whiteY;
+    source.whiteZ = whiteZ;
+    CIBViewingConditions target;
+    target.d = d;
+    try {
+        models = std::make_unique<Models>(source, target);
+    } catch (const CIBException&) {
+        // Conditions the model cannot take: every colour stays as it was.
+    }
+}
+
+CIBCam02Adaptation::~CIBCam02Adaptation() = default;
+
+namespace {
+
+// The model of the target is asked for only after the way forward: the
+// thread's two recent models may make room for it by dropping the source's.
+template <class Target>
+void adaptThrough(const Model& from, const CIBViewingConditions& source, Target&& to,
+    const CIBViewingConditions& target, double& luma, double& cb, double& cr)
+{
+    double xyz[3];
+    YCCtoXYZ(luma, cb, cr, xyz[0], xyz[1], xyz[2]);
+    Appearance seen;
+    forward(from, source, xyz, seen);
+    inverse(to(), target, seen, xyz);
+    double outY = 0, outCb = 0, outCr = 0;
+    XYZtoYCC(xyz[0], xyz[1], xyz[2], outY, outCb, outCr);
+    if (std::isfinite(outY) && std::isfinite(outCb) && std::isfinite(outCr)) {
+        luma = outY;
+        cb = outCb;
+        cr = outCr;
+    }
+}
+
+} // namespace
+
+void CIBCam02Adaptation::adapt(double& luma, double& cb, double& cr) const
+{
+    if (models)
+        adaptThrough(models->from, models->source, [this]() -> const Model& { return models->to; }, models->target,
+            luma, cb, cr);
+}
+
 void CIECAM02(double whiteX, double whiteY, double whiteZ, double d, double& luma, double& cb, double& cr)
 {
     try {
-        double x = 0, y = 0, z = 0;
-        YCCtoXYZ(luma, cb, cr, x, y, z);
         CIBViewingConditions source;
         source.d = d;
         source.whiteX = whiteX;
         source.whiteY = whiteY;
         source.whiteZ = whiteZ;
-        double j = 0, c = 0, h = 0;
-        CIBCam02Forward(source, x, y, z, j, c, h);
         CIBViewingConditions target;
         target.d = d;
-        CIBCam02Inverse(target, j, c, h, x, y, z);
-        double outY = 0, outCb = 0, outCr = 0;
-        XYZtoYCC(x, y, z, outY, outCb, outCr);
-        if (std::isfinite(outY) && std::isfinite(outCb) && std::isfinite(outCr)) {
-            luma = outY;
-            cb = outCb;
-            cr = outCr;
-        }
+        adaptThrough(modelFor(source), source, [&]() -> const Model& { return modelFor(target); }, target, luma,
+            cb, cr);
     } catch (const CIBException&) {
         // The colour stays as it was.
     }

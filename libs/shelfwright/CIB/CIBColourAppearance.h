@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 // The colour-appearance pieces the light-source parameters need: the
 // CIECAM02 model forward (XYZ to lightness J, chroma C, hue h) and back, and
 // one YCbCr colour adapted from a source white to the D65 white through it.
@@ -24,3 +26,16 @@ void XYZtoYCC(double x, double y, double z, double& luma, double& cb, double& cr
 // The colour (Y, Cb, Cr) seen under the white (X, Y, Z) with degree of
 // adaptation d, as it looks under D65; left unchanged when the model fails.
 void CIECAM02(double whiteX, double whiteY, double whiteZ, double d, double& luma, double& cb, double& cr);
+
+// CIECAM02 above for many colours under one white: the two models are made
+// once, and the way back reuses what the way forward worked out.
+class CIBCam02Adaptation {
+public:
+    CIBCam02Adaptation(double whiteX, double whiteY, double whiteZ, double d);
+    ~CIBCam02Adaptation();
+    void adapt(double& luma, double& cb, double& cr) const;
+
+private:
+    struct Models;
+    std::unique_ptr<Models> models;
+};

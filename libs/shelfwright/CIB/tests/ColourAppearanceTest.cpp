@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -82,6 +84,63 @@ TEST(ColourAppearance, KeptModelsGiveTheFirstRunsResultsUnderEachSet)
         EXPECT_EQ(again.x, first[set].x) << set;
         EXPECT_EQ(again.y, first[set].y) << set;
         EXPECT_EQ(again.z, first[set].z) << set;
+    }
+}
+
+// A table's colours go through one adaptation made once, whose way back
+// reuses what the way forward worked out: every colour must come out with
+// the very doubles of the single-colour call and of the model's two entries
+// one after the other, under whites the model takes and one it cannot (its Y
+// is 0: the colour stays as it was).
+TEST(ColourAppearance, OneAdaptationForManyColoursGivesTheSingleCallsDoubles)
+{
+    struct White {
+        double x, y, z, d;
+    };
+    const White whites[] = {{95.04, 100, 108.89, 1.0}, {109.85, 100, 35.58, 0.7}, {98.07, 100, 118.22, -1},
+        {80.1, 84.3, 60.2, 0.35}, {95.04, 0, 108.89, 1.0}};
+    for (const White& white : whites) {
+        const CIBCam02Adaptation adaptation(white.x, white.y, white.z, white.d);
+        CIBViewingConditions source;
+        source.d = white.d;
+        source.whiteX = white.x;
+        source.whiteY = white.y;
+        source.whiteZ = white.z;
+        CIBViewingConditions target;
+        target.d = white.d;
+        int checked = 0;
+        for (double luma = 0; luma <= 255; luma += 15)
+            for (double cb = -127.5; cb <= 127.5; cb += 25.5)
+                for (double cr = -127.5; cr <= 127.5; cr += 25.5) {
+                    double expected[3] = {luma, cb, cr};
+                    try {
+                        double x = 0, y = 0, z = 0, j = 0, c = 0, h = 0;
+                        YCCtoXYZ(luma, cb, cr, x, y, z);
+                        CIBCam02Forward(source, x, y, z, j, c, h);
+                        CIBCam02Inverse(target, j, c, h, x, y, z);
+                        double out[3];
+                        XYZtoYCC(x, y, z, out[0], out[1], out[2]);
+                        if (std::isfinite(out[0]) && std::isfinite(out[1]) && std::isfinite(out[2]))
+                            std::copy(out, out + 3, expected);
+                    } catch (const CIBException&) {
+                    }
+                    double single[3] = {luma, cb, cr};
+                    CIECAM02(white.x, white.y, white.z, white.d, single[0], single[1], single[2]);
+                    double many[3] = {luma, cb, cr};
+                    adaptation.adapt(many[0], many[1], many[2]);
+                    for (int k = 0; k < 3; ++k) {
+                        ASSERT_EQ(single[k], expected[k]) << "white Y " << white.y << " d " << white.d << " colour "
+                                                          << luma << ", " << cb << ", " << cr << " channel " << k;
+                        ASSERT_EQ(many[k], expected[k]) << "white Y " << white.y << " d " << white.d << " colour "
+                                                        << luma << ", " << cb << ", " << cr << " channel " << k;
+                    }
+                    checked += expected[0] != luma || expected[1] != cb || expected[2] != cr;
+                }
+        // Only the white the model cannot take leaves every colour alone.
+        if (white.y == 0)
+            EXPECT_EQ(checked, 0);
+        else
+            EXPECT_GT(checked, 1000) << "white Y " << white.y << " d " << white.d;
     }
 }
 

@@ -55,5 +55,7 @@ void guarded(CIBImageRAW8_8* src, CIBImageRAW8_8* dst, Body&& body)
 
 // True when the vector kernels may run (processor has AVX2, not turned off).
 bool vectorKernels();
+// True when the 512-bit kernels may run as well (AVX-512 F, VL, BW and DQ).
+bool wideKernels();
 
 } // namespace CIBAuto

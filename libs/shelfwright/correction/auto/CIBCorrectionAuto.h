@@ -263,3 +263,7 @@ void IB_Monotone_Conversion(CIBImageRAW8_8* src, CIBImageRAW8_8* dst, int hue);
 // The hot loops take their vector path when the processor has AVX2; tests
 // turn it off to compare both.
 void CIBAutoSetVectorKernels(bool allowed);
+// Where a loop also has a 512-bit path, it runs when the processor has
+// AVX-512 (F, VL, BW, DQ) and the vector path is on; tests turn it off to
+// compare it with the 256-bit one.
+void CIBAutoSetWideKernels(bool allowed);

@@ -141,6 +141,7 @@ void CIB_Make3DLUTcommon(CIB3DRGB* table, tagGLMMake3DInfo* info)
     table->MarkEmpty();
     const bool shiftFaces = std::fabs(info->faceShiftCb) > 0.001 || std::fabs(info->faceShiftCr) > 0.001;
     const double pi = static_cast<double>(3.14159274f);
+    const CIBCam02Adaptation adaptation(info->white[0], info->white[1], info->white[2], info->adaptation);
     for (int red = 0; red < 17; ++red) {
         for (int green = 0; green < 17; ++green) {
             for (int blue = 0; blue < 17; ++blue) {
@@ -165,7 +166,7 @@ void CIB_Make3DLUTcommon(CIB3DRGB* table, tagGLMMake3DInfo* info)
                 double y3 = std::clamp(y1 + (y2 - y1) * w, 0.0, 255.0);
                 double cb3 = cb + (cb2 - cb) * w;
                 double cr3 = cr + (cr2 - cr) * w;
-                CIECAM02(info->white[0], info->white[1], info->white[2], info->adaptation, y3, cb3, cr3);
+                adaptation.adapt(y3, cb3, cr3);
                 if (shiftFaces) {
                     const double d = std::hypot(cb3 - info->chosenCb, cr3 - info->chosenCr);
                     const double h = 0.5 * std::cos(std::min(d, 30.0) / 30 * pi) + 0.5;

@@ -405,6 +405,129 @@ __attribute__((target("avx2"))) void vectorAffineRow(const std::uint16_t* in, st
     plainAffineRow(in, out, width - x, affine);
 }
 
+// The same arithmetic channel by channel, sixteen pixels a step, for
+// processors with AVX-512: two word permutes and two multiply-adds give the
+// sixteen levels, each channel's samples come from the levels as they are,
+// and two-source permutes put them in R, G, B order, where the row above
+// spreads every level over its samples first. Doubles convert to 64-bit
+// lanes (the narrowing conversion is the slow part there) and the low halves
+// of six such registers are gathered into three.
+#define WIDE_TARGET __attribute__((target("avx2,avx512f,avx512vl,avx512bw,avx512dq")))
+
+struct WideOrder {
+    alignas(64) std::int16_t redGreen[32];
+    alignas(64) std::int16_t blue[32];
+    alignas(64) std::int32_t lowHalves[16];
+    alignas(64) std::int16_t first[32];
+    alignas(64) std::int16_t last[32];
+    constexpr WideOrder() : redGreen{}, blue{}, lowHalves{}, first{}, last{}
+    {
+        // Words of sixteen pixels (0..47 over two sources) to R G pairs and
+        // to B and a word the multiply-add weighs 0.
+        for (int i = 0; i < 16; ++i) {
+            redGreen[2 * i] = static_cast<std::int16_t>(3 * i);
+            redGreen[2 * i + 1] = static_cast<std::int16_t>(3 * i + 1);
+            blue[2 * i] = blue[2 * i + 1] = static_cast<std::int16_t>(3 * i + 2);
+        }
+        // The low 32 bits of the eight lanes of one source, then the other's.
+        for (int i = 0; i < 16; ++i)
+            lowHalves[i] = 2 * (i % 8) + (i < 8 ? 0 : 16);
+        // Three registers of sixteen samples: red and green of pixels 0-7,
+        // blue of 0-7 and red of 8-15, green and blue of 8-15. Packing the
+        // first two to words keeps 128-bit lanes: lane j holds dwords 4j..4j+3
+        // of the first, then of the second; the third is packed with itself
+        // into words 32 onwards.
+        for (int k = 0; k < 48; ++k) {
+            const int sample = (k / 3 < 8 ? 0 : 24) + (k % 3) * 8 + k / 3 % 8;
+            const int reg = sample / 16, dword = sample % 16;
+            const int lane = dword / 4, within = dword % 4;
+            const int word = reg == 2 ? 32 + 8 * lane + within : 8 * lane + 4 * reg + within;
+            if (k < 32)
+                first[k] = static_cast<std::int16_t>(word);
+            else
+                last[k - 32] = static_cast<std::int16_t>(word);
+        }
+    }
+};
+
+constexpr WideOrder kWideOrder;
+
+// level * slope + offset as two roundings, as everywhere else in this file:
+// the empty statement keeps the compiler from fusing them into one.
+WIDE_TARGET inline __m512i wideSamples(__m512d levels, __m512d slope, __m512d offset)
+{
+    __m512d product = _mm512_mul_pd(levels, slope);
+    asm("" : "+v"(product));
+    return _mm512_cvttpd_epi64(_mm512_add_pd(product, offset));
+}
+
+struct WideAffine {
+    __m512d slope[3];
+    __m512d offset[3];
+};
+
+// Sixteen pixels, read as exactly their 96 bytes. Samples stay far inside 32
+// bits, so their low halves keep their sign and the packs' unsigned
+// saturation takes negatives to 0. The 512-bit conversions and extracts are
+// the zero-masked forms with every lane kept: GCC 12 warns about the
+// undefined filler of the plain ones.
+WIDE_TARGET inline void wideStep(const std::uint16_t* in, std::uint16_t* out, const WideAffine& w, __m512i first,
+    __m512i last, __m512i white)
+{
+    const __m512i halves = _mm512_load_si512(kWideOrder.lowHalves);
+    // 5R + 9G + 2B of the sixteen pixels in order, offset to signed words for
+    // the multiply-adds as in weightedLevels.
+    const __m512i head = _mm512_loadu_si512(in);
+    const __m512i tail = _mm512_castsi256_si512(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 32)));
+    const __m512i offset = _mm512_set1_epi16(static_cast<short>(0x8000));
+    const __m512i pairs = _mm512_xor_si512(
+        _mm512_permutex2var_epi16(head, _mm512_load_si512(kWideOrder.redGreen), tail), offset);
+    const __m512i blues = _mm512_xor_si512(
+        _mm512_permutex2var_epi16(head, _mm512_load_si512(kWideOrder.blue), tail), offset);
+    const __m512i levels = _mm512_add_epi32(_mm512_add_epi32(_mm512_madd_epi16(pairs, _mm512_set1_epi32(0x00090005)),
+                                                _mm512_madd_epi16(blues, _mm512_set1_epi32(2))),
+        _mm512_set1_epi32(16 * 32768));
+    const __m512d a = _mm512_maskz_cvtepi32_pd(0xFF, _mm512_maskz_extracti64x4_epi64(0xF, levels, 0));
+    const __m512d b = _mm512_maskz_cvtepi32_pd(0xFF, _mm512_maskz_extracti64x4_epi64(0xF, levels, 1));
+    const __m512i x = _mm512_permutex2var_epi32(
+        wideSamples(a, w.slope[0], w.offset[0]), halves, wideSamples(a, w.slope[1], w.offset[1]));
+    const __m512i y = _mm512_permutex2var_epi32(
+        wideSamples(a, w.slope[2], w.offset[2]), halves, wideSamples(b, w.slope[0], w.offset[0]));
+    const __m512i z = _mm512_permutex2var_epi32(
+        wideSamples(b, w.slope[1], w.offset[1]), halves, wideSamples(b, w.slope[2], w.offset[2]));
+    const __m512i xy = _mm512_min_epu16(_mm512_packus_epi32(x, y), white);
+    const __m512i zz = _mm512_min_epu16(_mm512_packus_epi32(z, z), white);
+    _mm512_storeu_si512(out, _mm512_permutex2var_epi16(xy, first, zz));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32),
+        _mm512_maskz_extracti64x4_epi64(0xF, _mm512_permutex2var_epi16(xy, last, zz), 0));
+}
+
+WIDE_TARGET void wideAffineRow(const std::uint16_t* in,
+    std::uint16_t* out, int width, const Affine& affine)
+{
+    WideAffine w;
+    for (int ch = 0; ch < 3; ++ch) {
+        w.slope[ch] = _mm512_set1_pd(affine.slope[ch]);
+        w.offset[ch] = _mm512_set1_pd(affine.offset[ch]);
+    }
+    const __m512i first = _mm512_load_si512(kWideOrder.first);
+    const __m512i last = _mm512_load_si512(kWideOrder.last);
+    const __m512i white = _mm512_set1_epi16(static_cast<short>(65280));
+    int x = 0;
+    for (; x + 16 <= width; x += 16, in += 48, out += 48)
+        wideStep(in, out, w, first, last, white);
+    // The last pixels through a copy with room for a whole step: one pixel
+    // the plain way costs about as much as a step.
+    if (x < width) {
+        const std::size_t bytes = std::size_t(width - x) * 6;
+        std::uint16_t inTail[48] = {};
+        std::uint16_t outTail[48];
+        std::memcpy(inTail, in, bytes);
+        wideStep(inTail, outTail, w, first, last, white);
+        std::memcpy(out, outTail, bytes);
+    }
+}
+
 // What a thread last worked out for a hue: whether the affine form holds,
 // and the table when it does not.
 struct TintCache {
@@ -429,6 +552,7 @@ void IB_Monotone_Conversion(CIBImageRAW8_8* src, CIBImageRAW8_8* dst, int hue)
             tint = {std::sin(theta), std::cos(theta), false};
         }
         const bool vector = CIBAuto::vectorKernels();
+        const bool wide = CIBAuto::wideKernels();
         // Sepia is nearly always one hue: the check of the affine form (and
         // the 8 MB table where it fails) stays with the thread for the next
         // call with that hue.
@@ -457,6 +581,8 @@ void IB_Monotone_Conversion(CIBImageRAW8_8* src, CIBImageRAW8_8* dst, int hue)
             const int width = src->GetWidth();
             if (tint.grey)
                 vector ? vectorGreyRow(in, out, width) : plainGreyRow(in, out, width);
+            else if (!table && vector && wide)
+                wideAffineRow(in, out, width, cache.affine);
             else if (!table)
                 vector ? vectorAffineRow(in, out, width, cache.affine, cache.samples)
                        : plainAffineRow(in, out, width, cache.affine);

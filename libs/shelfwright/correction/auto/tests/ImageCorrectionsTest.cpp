@@ -77,6 +77,20 @@ TEST(Monotone, huesWrapAtFullCircle)
     EXPECT_EQ(caughtKind([&] { IB_Monotone_Conversion(nullptr, src.get(), 0); }), CIBException::kArgument);
 }
 
+// The plain loops, the 256-bit kernels and, where the processor has them,
+// the 512-bit ones.
+struct KernelPath {
+    const char* name;
+    bool vector, wide;
+};
+constexpr KernelPath kKernelPaths[] = {{"plain", false, false}, {"256-bit", true, false}, {"512-bit", true, true}};
+
+void useKernels(const KernelPath& path)
+{
+    CIBAutoSetVectorKernels(path.vector);
+    CIBAutoSetWideKernels(path.wide);
+}
+
 // The per-pixel doubles the tables stand for: every path, in place or not,
 // on random levels with the extremes among them.
 std::uint16_t monotoneLevel(double value)
@@ -92,8 +106,8 @@ TEST(Monotone, everyPathMatchesPerPixelDoubles)
         const std::uint32_t pick = autoRandom(state);
         return std::uint16_t(x == y ? 65535 : x == 2 * y ? 0 : x == 3 * y ? 65280 : pick % 65536);
     });
-    for (bool vector : {false, true}) {
-        CIBAutoSetVectorKernels(vector);
+    for (const KernelPath& path : kKernelPaths) {
+        useKernels(path);
         for (int hue : {-1, 0, 90, 147, 200, 359}) {
             double s = 0, c = 0;
             if (hue >= 0) {
@@ -105,7 +119,7 @@ TEST(Monotone, everyPathMatchesPerPixelDoubles)
             IB_Monotone_Conversion(src.get(), out.get(), hue);
             auto inPlace = autoImage(w, h, [&](int x, int y, int k) { return autoPixel(*src, x, y)[k]; });
             IB_Monotone_Conversion(inPlace.get(), inPlace.get(), hue);
-            EXPECT_TRUE(autoSamePixels(*out, *inPlace)) << "hue " << hue << " vector " << vector;
+            EXPECT_TRUE(autoSamePixels(*out, *inPlace)) << "hue " << hue << " " << path.name;
             for (int y = 0; y < h; ++y)
                 for (int x = 0; x < w; ++x) {
                     const std::uint16_t* in = autoPixel(*src, x, y);
@@ -117,11 +131,11 @@ TEST(Monotone, everyPathMatchesPerPixelDoubles)
                     const std::uint16_t* p = autoPixel(*out, x, y);
                     for (int ch = 0; ch < 3; ++ch)
                         ASSERT_EQ(p[ch], expected[ch])
-                            << "hue " << hue << " vector " << vector << " at " << x << ", " << y << " channel " << ch;
+                            << "hue " << hue << " " << path.name << " at " << x << ", " << y << " channel " << ch;
                 }
         }
     }
-    CIBAutoSetVectorKernels(true);
+    useKernels(kKernelPaths[2]);
 }
 
 // A picture holding every weighted level 5R + 9G + 2B that small steps
@@ -156,8 +170,8 @@ TEST(Monotone, tintsMatchPerPixelDoublesOnEveryLevel)
     auto src = everyWeightedLevel();
     const int side = src->GetWidth();
     auto out = autoImage(side, side, [](int, int, int) { return std::uint16_t(0); });
-    for (bool vector : {false, true}) {
-        CIBAutoSetVectorKernels(vector);
+    for (const KernelPath& path : kKernelPaths) {
+        useKernels(path);
         for (int hue : {0, 45, 90, 147, 180, 271, 359}) {
             const double theta = hue * static_cast<double>(3.14159274f) / 180.0;
             const double s = std::sin(theta), c = std::cos(theta);
@@ -174,17 +188,17 @@ TEST(Monotone, tintsMatchPerPixelDoublesOnEveryLevel)
                     const std::uint16_t* p = autoPixel(*out, x, y);
                     wrong += p[0] != expected[0] || p[1] != expected[1] || p[2] != expected[2];
                 }
-            EXPECT_EQ(wrong, 0) << "hue " << hue << " vector " << vector;
+            EXPECT_EQ(wrong, 0) << "hue " << hue << " " << path.name;
         }
     }
-    CIBAutoSetVectorKernels(true);
+    useKernels(kKernelPaths[2]);
 }
 
 // ---- Vector and plain paths ----
 
 class VectorPaths : public ::testing::Test {
 protected:
-    void TearDown() override { CIBAutoSetVectorKernels(true); }
+    void TearDown() override { useKernels(kKernelPaths[2]); }
 };
 
 TEST_F(VectorPaths, sameBytesOnRandomSizes)
@@ -199,13 +213,16 @@ TEST_F(VectorPaths, sameBytesOnRandomSizes)
         });
         for (int hue : {-1, 0, 147, 300}) {
             auto plain = autoImage(w, h, [](int, int, int) { return std::uint16_t(0); });
-            auto vector = autoImage(w, h, [](int, int, int) { return std::uint16_t(0); });
-            CIBAutoSetVectorKernels(false);
+            useKernels(kKernelPaths[0]);
             IB_Monotone_Conversion(src.get(), plain.get(), hue);
-            CIBAutoSetVectorKernels(true);
-            IB_Monotone_Conversion(src.get(), vector.get(), hue);
-            ASSERT_TRUE(autoSamePixels(*plain, *vector)) << w << " x " << h << " hue " << hue;
+            for (const KernelPath& path : {kKernelPaths[1], kKernelPaths[2]}) {
+                auto vector = autoImage(w, h, [](int, int, int) { return std::uint16_t(0); });
+                useKernels(path);
+                IB_Monotone_Conversion(src.get(), vector.get(), hue);
+                ASSERT_TRUE(autoSamePixels(*plain, *vector)) << w << " x " << h << " hue " << hue << " " << path.name;
+            }
         }
+        useKernels(kKernelPaths[2]);
         CIBArray<unsigned short, 256> curve;
         CIBBackLight::CIBMakeBLCGammaCurve(20000 + 3000 * round, 9000 + 2500 * round, &curve, 1 + round % 10);
         // Nearly black pixels get the largest gains and chroma.
@@ -575,6 +592,79 @@ TEST(ColourTables, negativeFaceShiftApplies)
     for (int i = 0; i < 3 * 17 * 17 * 17; ++i)
         changed += plain.prv->lutA.GetTable()[i] != shifted.prv->lutA.GetTable()[i] ? 1 : 0;
     EXPECT_GT(changed, 50);
+}
+
+// Whole tables of several settings, every byte as the node-by-node
+// colour-appearance calls made them (FNV-1a digests of the entries): the
+// plain and the bench's settings, the wide-gamut space, a warm white half
+// adapted, a face shift with a colour matrix and a shadow lift, a white the
+// model cannot take (Y 0) and a degree of adaptation worked out from the
+// conditions.
+TEST(ColourTables, buildsTheSameBytesUnderEverySetting)
+{
+    struct Setting {
+        const char* name;
+        int colourMode;
+        std::function<void(tagGLMMake3DInfo&)> change;
+        std::uint64_t digest;
+    };
+    const auto lift = [](std::int32_t* curve, int share) {
+        for (int i = 0; i < 65536; ++i)
+            curve[i] = std::min(65280, i + (65280 - std::min(i, 65280)) / share);
+    };
+    const Setting settings[] = {
+        {"plain", 0, [](tagGLMMake3DInfo&) {}, 0x2b8553206c79772eull},
+        {"bench", 0,
+            [&](tagGLMMake3DInfo& info) {
+                info.saturation = 1.2;
+                lift(info.tone, 8);
+            },
+            0x36589d0a94c98c17ull},
+        {"wide gamut", 1, [](tagGLMMake3DInfo& info) { info.saturation = 1.2; }, 0x18d66c1ce147276dull},
+        {"warm white", 0,
+            [](tagGLMMake3DInfo& info) {
+                info.white[0] = 109.85;
+                info.white[2] = 35.58;
+                info.adaptation = 0.7;
+                info.saturation = 1.5;
+            },
+            0x69e66a132d641cf8ull},
+        {"face and matrix", 0,
+            [&](tagGLMMake3DInfo& info) {
+                info.faceShiftCb = -12;
+                info.faceShiftCr = -3;
+                info.chosenY = 128;
+                info.chosenCb = -5;
+                info.chosenCr = 25;
+                std::fill(std::begin(info.faceWeights), std::end(info.faceWeights), 1.0);
+                info.matrix[1] = 0.1;
+                info.matrix[5] = -0.2;
+                info.matrix[7] = 0.15;
+                std::fill(std::begin(info.matrixWeights), std::end(info.matrixWeights), 0.5);
+                lift(info.shadow, 5);
+            },
+            0xf12b797c41a6c753ull},
+        {"white Y 0", 0, [](tagGLMMake3DInfo& info) { info.white[1] = 0; }, 0xf61e1ccdbfa01a56ull},
+        {"worked-out adaptation", 0,
+            [](tagGLMMake3DInfo& info) {
+                info.adaptation = -1;
+                info.white[0] = 98.07;
+                info.white[2] = 118.22;
+            },
+            0x8d791de014b4f272ull},
+    };
+    for (const Setting& setting : settings) {
+        LutBlock block;
+        block.prv->lutA.SetColorMode(setting.colourMode);
+        setting.change(*block.info);
+        CIB_Make3DLUTA(block.prv.get(), block.info.get());
+        ASSERT_TRUE(block.prv->lutA.IsFilled()) << setting.name;
+        std::uint64_t digest = 14695981039346656037ull;
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(block.prv->lutA.GetTable());
+        for (std::size_t i = 0; i < 3 * 17 * 17 * 17 * sizeof(unsigned short); ++i)
+            digest = (digest ^ bytes[i]) * 1099511628211ull;
+        EXPECT_EQ(digest, setting.digest) << setting.name;
+    }
 }
 
 // LUT B that darkens everything to half.
