@@ -273,6 +273,9 @@ void mfpPicViewControl_DISK::finishListing(std::int32_t sub)
     warnIfUnreadable(sub);
     passCounts();
     mMaintainButtons();
+    // The first thumbnail of the finished list is asked for now rather than
+    // at the next idle tick, up to a tick later.
+    target->mPickAtOnce();
 }
 
 void mfpPicViewControl_DISK::warnIfUnreadable(std::int32_t sub)
