@@ -2,12 +2,15 @@
 
 DateTimeRec dateTimeRecFromDateTime(const QDateTime& dateTime)
 {
-    DateTimeRec record;
     if (!dateTime.isValid())
-        return record;
+        return DateTimeRec();
     const QDateTime local = dateTime.toLocalTime();
-    const QDate date = local.date();
-    const QTime time = local.time();
+    return dateTimeRecFromFields(local.date(), local.time());
+}
+
+DateTimeRec dateTimeRecFromFields(QDate date, QTime time)
+{
+    DateTimeRec record;
     record.year = static_cast<std::int16_t>(date.year());
     record.month = static_cast<std::int16_t>(date.month());
     record.day = static_cast<std::int16_t>(date.day());

@@ -23,5 +23,7 @@ static_assert(std::is_trivially_copyable_v<DateTimeRec>);
 
 // An invalid date gives the all-zero record.
 DateTimeRec dateTimeRecFromDateTime(const QDateTime& dateTime);
+// The record of a local date and time already known valid.
+DateTimeRec dateTimeRecFromFields(QDate date, QTime time);
 // An impossible record (month 13, day 0, ...) gives an invalid QDateTime.
 QDateTime dateTimeFromDateTimeRec(const DateTimeRec& record);

@@ -162,16 +162,24 @@ bool listFolder(const QString& folder, QStringList* files, QStringList* folders)
     while (const dirent* entry = ::readdir(dir)) {
         if (entry->d_name[0] == '.')
             continue;
-        struct stat info {};
-        if (::fstatat(dirFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
-            continue;
-        const QString name = pathFromNative(QByteArray(entry->d_name));
-        if (S_ISDIR(info.st_mode)) {
-            foundFolders.append(name);
-        } else if (S_ISREG(info.st_mode)
-                   || (S_ISLNK(info.st_mode) && ::fstatat(dirFd, entry->d_name, &info, 0) == 0 && S_ISREG(info.st_mode))) {
-            foundFiles.append(name);
+        // The entry's kind as the listing gives it; asked of the file system
+        // only where the listing does not say (a stat per name was most of
+        // listing a large folder).
+        mode_t kind = DTTOIF(entry->d_type);
+        if (entry->d_type == DT_UNKNOWN) {
+            struct stat info {};
+            if (::fstatat(dirFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+                continue;
+            kind = info.st_mode;
         }
+        const auto linkToFile = [&] {
+            struct stat info {};
+            return ::fstatat(dirFd, entry->d_name, &info, 0) == 0 && S_ISREG(info.st_mode);
+        };
+        if (S_ISDIR(kind))
+            foundFolders.append(pathFromNative(QByteArray(entry->d_name)));
+        else if (S_ISREG(kind) || (S_ISLNK(kind) && linkToFile()))
+            foundFiles.append(pathFromNative(QByteArray(entry->d_name)));
     }
     ::closedir(dir);
     const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');

@@ -145,6 +145,10 @@ public:
     StatusCode GetFileNameAt(std::int32_t entry, Str255* outName) const;
     // The Exif shooting date when the file has one, else its modification date.
     StatusCode GetFileDateAt(std::int32_t entry, DateTimeRec* outDate) const;
+    // That date as seconds since 1970, the instant its local time names
+    // (dateTimeFromDateTimeRec(date).toSecsSinceEpoch()); nullopt when that
+    // time is invalid. A listing with dates has them at hand.
+    StatusCode GetFileSecondsAt(std::int32_t entry, std::optional<qint64>* outSeconds) const;
     StatusCode GetFileSizeAt(std::int32_t entry, qint64* outSize) const;
     StatusCode GetImageBoundsAt(std::int32_t entry, QRect* outBounds) const;
     // Appends the file when it is a picture we read; returns its entry
@@ -164,6 +168,9 @@ private:
         QString path;
         bool dateKnown = false;
         DateTimeRec date;
+        // With a date read from the file: its seconds (GetFileSecondsAt).
+        bool secondsKnown = false;
+        std::optional<qint64> seconds;
     };
 
     // The entry's index into `entries`, or -1.

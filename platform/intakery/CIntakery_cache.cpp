@@ -21,6 +21,7 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <time.h>
 
 namespace {
 
@@ -75,16 +76,88 @@ QByteArray dateHead(const FileOps::InputFile& file)
     return head;
 }
 
+// A file's date and its seconds (CIntakery::GetFileSecondsAt).
+struct FileDate {
+    DateTimeRec date;
+    std::optional<qint64> seconds;
+};
+
+std::optional<qint64> secondsOf(const DateTimeRec& date)
+{
+    const QDateTime when = dateTimeFromDateTimeRec(date);
+    return when.isValid() ? std::optional<qint64>(when.toSecsSinceEpoch()) : std::nullopt;
+}
+
+// The instant a local date and time names, found with the system's
+// local-time rules as last loaded (localtime_r) rather than by mktime, which
+// looks at the time zone file again on every call: most of dating a large
+// folder. Only a time whose offset from UTC is the same every six hours
+// over two days either side is answered, so that it names exactly one
+// instant (another instant with the same fields would lie within a day of
+// it, across a change of offset); nullopt near a clock change, where the
+// caller converts as QDateTime does.
+std::optional<qint64> steadyLocalSeconds(QDate date, QTime time)
+{
+    constexpr qint64 kDay = 86400;
+    constexpr qint64 kUnixEpochJulianDay = 2440588;
+    const qint64 naive = (date.toJulianDay() - kUnixEpochJulianDay) * kDay + time.msecsSinceStartOfDay() / 1000;
+    const auto offsetAt = [](qint64 seconds, struct tm* local) -> std::optional<long> {
+        const time_t at = time_t(seconds);
+        if (!::localtime_r(&at, local))
+            return std::nullopt;
+        return local->tm_gmtoff;
+    };
+    struct tm local {};
+    const std::optional<long> offset = offsetAt(naive, &local);
+    if (!offset)
+        return std::nullopt;
+    const qint64 instant = naive - *offset;
+    if (offsetAt(instant, &local) != offset || local.tm_year + 1900 != date.year() || local.tm_mon + 1 != date.month()
+        || local.tm_mday != date.day() || local.tm_hour != time.hour() || local.tm_min != time.minute()
+        || local.tm_sec != time.second())
+        return std::nullopt;
+    for (int quarter = -8; quarter <= 8; ++quarter) {
+        struct tm other {};
+        if (quarter != 0 && offsetAt(instant + quarter * kDay / 4, &other) != offset)
+            return std::nullopt;
+    }
+    return instant;
+}
+
+// A file's date from the QDateTime it was made.
+FileDate datedFrom(const QDateTime& date)
+{
+    FileDate dated { dateTimeRecFromDateTime(date), std::nullopt };
+    // A local time made from the record's own fields has the record's
+    // seconds: no second round of conversions for it.
+    const DateTimeRec& r = dated.date;
+    if (date.timeSpec() == Qt::LocalTime && date.date() == QDate(r.year, r.month, r.day)
+        && date.time() == QTime(r.hour, r.minute, r.second))
+        dated.seconds = date.toSecsSinceEpoch();
+    else
+        dated.seconds = secondsOf(dated.date);
+    return dated;
+}
+
 // The Exif shooting date of a file already open, else its modification date.
-DateTimeRec dateOfOpenedFile(const FileOps::InputFile& file)
+// The first date tag that names a valid local time is taken, as
+// exifShootingDate takes it; one far from a clock change is converted
+// without mktime. Callers load the time zone rules afresh (tzset) before a
+// run of these.
+FileDate dateOfOpenedFile(const FileOps::InputFile& file)
 {
     // Only the two date tags are looked for, in the head of the file.
-    QDateTime date = exifShootingDate(dateHead(file));
-    if (!date.isValid()) {
-        const struct timespec& modified = file.info().st_mtim;
-        date = QDateTime::fromMSecsSinceEpoch(qint64(modified.tv_sec) * 1000 + modified.tv_nsec / 1'000'000);
+    const ExifShootingTimes exif = exifShootingTimes(dateHead(file));
+    for (int i = 0; i < exif.count; ++i) {
+        const ExifDateFields& at = exif.times[i];
+        if (const std::optional<qint64> seconds = steadyLocalSeconds(at.date, at.time))
+            return { dateTimeRecFromFields(at.date, at.time), seconds };
+        const QDateTime date(at.date, at.time);
+        if (date.isValid())
+            return datedFrom(date);
     }
-    return dateTimeRecFromDateTime(date);
+    const struct timespec& modified = file.info().st_mtim;
+    return datedFrom(QDateTime::fromMSecsSinceEpoch(qint64(modified.tv_sec) * 1000 + modified.tv_nsec / 1'000'000));
 }
 
 // What one open of a file tells: whether it is a picture and, when asked,
@@ -92,7 +165,7 @@ DateTimeRec dateOfOpenedFile(const FileOps::InputFile& file)
 struct ToldFile {
     bool picture = false;
     bool dated = false;
-    DateTimeRec date;
+    FileDate date;
 };
 
 ToldFile tellFile(const QString& path, bool withDate)
@@ -114,6 +187,8 @@ ToldFile tellFile(const QString& path, bool withDate)
 // a few threads, each taking the next one not yet taken.
 std::vector<ToldFile> tellFiles(const QStringList& files, qsizetype begin, qsizetype end, bool withDates)
 {
+    if (withDates)
+        ::tzset();
     std::vector<ToldFile> told(std::size_t(end - begin));
     constexpr qsizetype kFilesPerThread = 16;
     const int threads = int(std::clamp<qsizetype>((end - begin) / kFilesPerThread, 1,
@@ -209,7 +284,8 @@ std::int32_t CIntakery::listRoot(const QString& root, bool cardVolume, std::int3
         const std::size_t before = found.size();
         for (std::size_t i = 0; i < told.size() && found.size() < kMaxEntries; ++i) {
             if (told[i].picture)
-                found.push_back({ files[begin + qsizetype(i)], told[i].dated, told[i].date });
+                found.push_back({ files[begin + qsizetype(i)], told[i].dated, told[i].date.date, told[i].dated,
+                    told[i].date.seconds });
         }
         begin = end;
         batch = batch > files.size() / 4 ? files.size() : batch * 4;
@@ -297,7 +373,9 @@ StatusCode CIntakery::GetFileNameAt(std::int32_t entry, Str255* outName) const
     const qsizetype index = indexOf(entry);
     if (index < 0)
         return kParamErr;
-    return outName->assign(QFileInfo(entries[index].path).fileName()) ? kNoErr : kBadNameErr;
+    // The part after the last slash, as QFileInfo names it, without making one.
+    const QString& path = entries[index].path;
+    return outName->assign(path.sliced(path.lastIndexOf(QLatin1Char('/')) + 1)) ? kNoErr : kBadNameErr;
 }
 
 StatusCode CIntakery::GetFileDateAt(std::int32_t entry, DateTimeRec* outDate) const
@@ -318,14 +396,37 @@ StatusCode CIntakery::GetFileDateAt(std::int32_t entry, DateTimeRec* outDate) co
     const FileOps::InputFile file(path);
     if (!file.isOpen())
         return kFnfErr;
-    const DateTimeRec record = dateOfOpenedFile(file);
+    ::tzset();
+    const FileDate dated = dateOfOpenedFile(file);
     std::scoped_lock lock(mutex);
     const qsizetype index = indexOf(entry);
     if (index >= 0 && entries[index].path == path) {
-        entries[index].date = record;
+        entries[index].date = dated.date;
         entries[index].dateKnown = true;
+        entries[index].seconds = dated.seconds;
+        entries[index].secondsKnown = true;
     }
-    *outDate = record;
+    *outDate = dated.date;
+    return kNoErr;
+}
+
+StatusCode CIntakery::GetFileSecondsAt(std::int32_t entry, std::optional<qint64>* outSeconds) const
+{
+    {
+        std::scoped_lock lock(mutex);
+        const qsizetype index = indexOf(entry);
+        if (index < 0)
+            return kParamErr;
+        if (entries[index].secondsKnown) {
+            *outSeconds = entries[index].seconds;
+            return kNoErr;
+        }
+    }
+    DateTimeRec date;
+    const StatusCode status = GetFileDateAt(entry, &date);
+    if (status != kNoErr)
+        return status;
+    *outSeconds = secondsOf(date);
     return kNoErr;
 }
 
@@ -369,7 +470,7 @@ std::vector<std::optional<DateTimeRec>> CIntakery::TellPictures(const QStringLis
     std::vector<std::optional<DateTimeRec>> dates(told.size());
     for (std::size_t i = 0; i < told.size(); ++i) {
         if (told[i].picture)
-            dates[i] = told[i].date;
+            dates[i] = told[i].date.date;
     }
     return dates;
 }

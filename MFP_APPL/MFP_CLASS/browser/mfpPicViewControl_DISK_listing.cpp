@@ -136,11 +136,13 @@ void mfpPicViewControl_DISK::takeFolderListing(DiskListing::Result result, std::
     // up painting and input.
     const bool inParts = complete && kind == sortKind(sub)
         && result.records.size() > kListedRecordsPerTurn && qint64(result.records.size()) == *s.entry;
-    auto rest = std::make_shared<std::vector<PicData>>();
+    // The parts after the first are taken from the listing's own records
+    // later: only the first part is moved out now.
+    std::shared_ptr<std::vector<PicData>> listed;
     if (inParts) {
-        rest->assign(std::make_move_iterator(result.records.begin() + kListedRecordsPerTurn),
-            std::make_move_iterator(result.records.end()));
-        result.records.resize(kListedRecordsPerTurn);
+        listed = std::make_shared<std::vector<PicData>>(std::move(result.records));
+        result.records.assign(std::make_move_iterator(listed->begin()),
+            std::make_move_iterator(listed->begin() + kListedRecordsPerTurn));
     }
     {
         const CountingPaused paused;
@@ -153,7 +155,7 @@ void mfpPicViewControl_DISK::takeFolderListing(DiskListing::Result result, std::
             target->mSort(sortKind(sub), false);
     }
     if (inParts) {
-        mListedParts = ListedParts { sub, kind, initTree, std::move(rest), 0, ++mListedRound };
+        mListedParts = ListedParts { sub, kind, initTree, std::move(listed), kListedRecordsPerTurn, ++mListedRound };
         std::weak_ptr<bool> alive = mAlive;
         MainThread::post([this, alive, round = mListedRound] {
             if (const auto live = alive.lock(); live && *live && mListedParts && mListedParts->round == round)
@@ -271,6 +273,9 @@ void mfpPicViewControl_DISK::finishListing(std::int32_t sub)
     warnIfUnreadable(sub);
     passCounts();
     mMaintainButtons();
+    // The first thumbnail of the finished list is asked for now rather than
+    // at the next idle tick, up to a tick later.
+    target->mPickAtOnce();
 }
 
 void mfpPicViewControl_DISK::warnIfUnreadable(std::int32_t sub)

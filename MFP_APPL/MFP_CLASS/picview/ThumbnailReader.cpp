@@ -56,15 +56,30 @@ void ThumbnailReader::request(const CIntakery* cache, std::int32_t entry, bool r
         running.insert(key);
     }
     HandOver::start(pool, [this, cache, entry, requiredQuality, key] {
+        {
+            // Dropped while it waited for a thread (its list was laid out
+            // again): not decoded at all.
+            std::scoped_lock lock(mutex);
+            if (dropped.erase(key) != 0) {
+                running.erase(key);
+                return;
+            }
+        }
         Result result;
         result.status = requiredQuality
             ? NSImageImporter::getNSImageThumbnailRequiredQualityAt(cache, entry, &result.image)
             : NSImageImporter::getNSImageThumbnailAt(cache, entry, &result.image);
         result.facts = readFacts(cache, entry);
-        std::scoped_lock lock(mutex);
-        running.erase(key);
-        if (dropped.erase(key) == 0)
-            finished[key] = std::move(result);
+        bool kept = false;
+        {
+            std::scoped_lock lock(mutex);
+            running.erase(key);
+            kept = dropped.erase(key) == 0;
+            if (kept)
+                finished[key] = std::move(result);
+        }
+        if (kept && onRead)
+            onRead(key.first, key.second);
     });
 }
 
@@ -91,6 +106,12 @@ bool ThumbnailReader::isKnown(qint64 index, quint32 age) const
     return running.count(key) || finished.count(key);
 }
 
+bool ThumbnailReader::isFinished(qint64 index, quint32 age) const
+{
+    std::scoped_lock lock(mutex);
+    return finished.count(Key { index, age }) != 0;
+}
+
 void ThumbnailReader::discard(qint64 index, quint32 age)
 {
     std::scoped_lock lock(mutex);
@@ -113,4 +134,9 @@ void ThumbnailReader::keepOnly(quint32 age)
 void ThumbnailReader::waitForDone()
 {
     pool.waitForDone();
+}
+
+void ThumbnailReader::setOnRead(std::function<void(qint64, quint32)> callback)
+{
+    onRead = std::move(callback);
 }

@@ -17,6 +17,7 @@
 #include <QThreadPool>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -54,12 +55,17 @@ public:
     bool take(qint64 index, quint32 age, QImage* image, StatusCode* status, PictureFacts* facts = nullptr);
     // True while the read named (index, age) runs or waits to be taken.
     bool isKnown(qint64 index, quint32 age) const;
+    // True when the read named (index, age) has finished and waits to be taken.
+    bool isFinished(qint64 index, quint32 age) const;
     // Forgets the read named (index, age); a running one is dropped when it ends.
     void discard(qint64 index, quint32 age);
     // Forgets every read of another list age than `age`: reads made ahead
     // under an older layout are never taken.
     void keepOnly(quint32 age);
     void waitForDone();
+    // Called on the reading thread each time a read finishes and waits to be
+    // taken (not for a dropped one); set before the first request.
+    void setOnRead(std::function<void(qint64 index, quint32 age)> onRead);
 
 private:
     using Key = std::pair<qint64, quint32>;
@@ -74,4 +80,5 @@ private:
     std::set<Key> running;
     std::set<Key> dropped;
     std::map<Key, Result> finished;
+    std::function<void(qint64, quint32)> onRead;
 };

@@ -6,6 +6,7 @@
 #include "CIntakery.h"
 #include "ImageNamed.h"
 #include "MFPGlobalRecord.h"
+#include "MainThread.h"
 #include "MFPPCInfoManager.h"
 #include "Rosterkeep.h"
 #include "ThumbnailReader.h"
@@ -14,6 +15,7 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QPointer>
 #include <QScrollBar>
 
 namespace {
@@ -63,6 +65,13 @@ mfpPicView::mfpPicView(QWidget* parent) : PicView(parent), mReader(std::make_uni
     setAcceptDrops(true);
     mMakeMenu();
     gridWiring().wire(*this);
+    // The picture a tick picked shows as soon as it is read.
+    mReader->setOnRead([view = QPointer<mfpPicView>(this)](qint64, quint32 age) {
+        MainThread::post([view, age] {
+            if (view && age == view->mListAge)
+                view->applyReadRequest();
+        });
+    });
 }
 
 mfpPicView::~mfpPicView()

@@ -206,6 +206,11 @@ public:
     // --- thumbnail loading -----------------------------------------------------
     // The idle tick: queues at most one thumbnail request, visible pictures first.
     void mIdle();
+    // The idle tick's pick made now, between ticks (a list just laid out):
+    // its picture is applied as soon as it is read, and the request timer is
+    // left to start at a tick, so that its ticks keep following the idle
+    // ticks and each finds its picture queued.
+    void mPickAtOnce();
     // Starts the reads of the records the next idle ticks will queue.
     void readAhead(const std::vector<qint64>& indexes);
     static constexpr std::size_t kThumbnailsReadAhead = 4;
@@ -216,6 +221,11 @@ public:
     void drawTimer();
     // Starts the request timer unless it runs.
     void startThumbnailTimer();
+    // When a read finishes: applies the oldest request at once if that read
+    // was it, instead of at the next request tick (a request read ahead
+    // waits for the tick as before); requests of an older list are dropped
+    // first.
+    void applyReadRequest();
     // Decodes the scanned pages drawing found without a picture (kWanted).
     void renderWantedPictures();
     bool isCardOrDiskMode() const { return mMode == kModeMemCard || mMode == kModeDisk; }
@@ -517,6 +527,7 @@ protected:
     QList<qint64> mPicList;
     QList<quint32> mAgeList;
     bool mPicThread = false;
+    bool mPickingAtOnce = false;
     bool mDrawingFlag = false;
 
     // Relayout.

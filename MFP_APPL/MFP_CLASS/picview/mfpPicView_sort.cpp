@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <span>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -184,20 +185,16 @@ std::vector<PicData> mfpPicView::mOrderedCacheRecords(const CIntakery& cache, qi
         record.number = qint64(i) + 1;
         record.cacheIndex = qint64(i) + 1;
         completeNameFromCache(record, &cache);
-        DateTimeRec date;
-        if (cache.GetFileDateAt(std::int32_t(record.cacheIndex), &date) == kNoErr) {
-            const QDateTime when = dateTimeFromDateTimeRec(date);
-            if (when.isValid())
-                record.date = quint64(std::max<qint64>(when.toSecsSinceEpoch(), 0));
-        }
+        std::optional<qint64> seconds;
+        if (cache.GetFileSecondsAt(std::int32_t(record.cacheIndex), &seconds) == kNoErr && seconds)
+            record.date = quint64(std::max<qint64>(*seconds, 0));
         order.push_back(&record);
     }
     mExe_QSort(order.data(), qint64(order.size()), compareFor(sortKind));
-    std::vector<PicData> sorted;
-    sorted.reserve(order.size());
-    for (PicData* record : order)
-        sorted.push_back(std::move(*record));
-    return sorted;
+    // Put in order where they are: a second block of thousands of records
+    // cost more than the sort (mostly faulting its fresh pages in).
+    permuteInPlace(records, order);
+    return records;
 }
 
 void mfpPicView::mSort(std::int32_t sortKind, bool draw)

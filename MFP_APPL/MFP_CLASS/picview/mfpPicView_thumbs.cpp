@@ -42,8 +42,16 @@ void mfpPicView::mIdle()
 {
     const MediaMode media = gMFPGlobal.mediaMode;
     if ((media != MediaMode::MemoryCard && media != MediaMode::Computer) || (mMode != kModeMemCard && mMode != kModeDisk)
-        || mNumOfReadingThread() != 0 || !isVisible())
+        || !isVisible())
         return;
+    if (mNumOfReadingThread() != 0) {
+        // A request picked between ticks (mPickAtOnce) has the request
+        // timer started here, at a tick, should its read not have been
+        // applied as it finished.
+        if (!mPicList.isEmpty())
+            startThumbnailTimer();
+        return;
+    }
     Handle<PicData>* block = mGetPicDataH(nullptr);
     if (!block || block->empty())
         return;
@@ -82,6 +90,13 @@ void mfpPicView::mIdle()
     }
 }
 
+void mfpPicView::mPickAtOnce()
+{
+    mPickingAtOnce = true;
+    mIdle();
+    mPickingAtOnce = false;
+}
+
 void mfpPicView::readAhead(const std::vector<qint64>& indexes)
 {
     mReader->keepOnly(mListAge);
@@ -112,7 +127,8 @@ void mfpPicView::startThumbnailTimer()
 
 void mfpPicView::mSetThread(qint64 index)
 {
-    startThumbnailTimer();
+    if (!mPickingAtOnce)
+        startThumbnailTimer();
     mAgeList.append(mListAge);
     mPicList.append(index);
     Handle<PicData>* block = mGetPicDataH(nullptr);
@@ -123,6 +139,22 @@ void mfpPicView::mSetThread(qint64 index)
     record.requestTicket = index + 1;
     if (mStorageCache && cacheEntry(record) > 0)
         mReader->request(mStorageCache, cacheEntry(record), wantsRequiredQuality(record), index, mListAge);
+}
+
+void mfpPicView::applyReadRequest()
+{
+    while (!mPicList.isEmpty() && mAgeList.first() != mListAge) {
+        const qint64 index = mPicList.takeFirst();
+        mReader->discard(index, mAgeList.takeFirst());
+    }
+    if (mPicList.isEmpty() || !mReader->isFinished(mPicList.first(), mListAge))
+        return;
+    const qint64 head = mPicList.first();
+    drawTimer();
+    // Not applied now (the grid was busy applying another): the request
+    // timer takes it at its next tick.
+    if (!mPicList.isEmpty() && mPicList.first() == head)
+        startThumbnailTimer();
 }
 
 void mfpPicView::drawTimer()

@@ -367,6 +367,8 @@ TEST_F(FileOpsTest, FolderListingKeepsEveryNameAndSkipsHiddenEntriesAndLinkedFol
     ASSERT_TRUE(QFile::link(folder + QStringLiteral("/a.jpg"), folder + QStringLiteral("/link.jpg")));
     ASSERT_TRUE(QFile::link(folder + QStringLiteral("/b-folder"), folder + QStringLiteral("/linked-folder")));
     ASSERT_TRUE(QFile::link(folder + QStringLiteral("/gone"), folder + QStringLiteral("/broken.jpg")));
+    ASSERT_EQ(::mkfifo((base + "/pipe.jpg").constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(folder + QStringLiteral("/pipe.jpg"), folder + QStringLiteral("/link-to-pipe.jpg")));
 
     QStringList files;
     QStringList folders;

@@ -183,16 +183,16 @@ QByteArray ExifBlock::thumbnail() const
     }
 }
 
-QDateTime parseExifDateTime(QByteArrayView text)
+std::optional<ExifDateFields> parseExifDateFields(QByteArrayView text)
 {
     // "YYYY:MM:DD HH:MM:SS", optionally followed by a terminating zero.
     if (text.size() < 19)
-        return {};
+        return std::nullopt;
     static constexpr char kShape[] = "dddd:dd:dd dd:dd:dd";
     for (int i = 0; i < 19; ++i) {
         const char c = text[i];
         if (kShape[i] == 'd' ? (c < '0' || c > '9') : c != kShape[i])
-            return {};
+            return std::nullopt;
     }
     auto number = [&](int at, int digits) {
         int n = 0;
@@ -203,8 +203,14 @@ QDateTime parseExifDateTime(QByteArrayView text)
     const QDate date(number(0, 4), number(5, 2), number(8, 2));
     const QTime time(number(11, 2), number(14, 2), number(17, 2));
     if (!date.isValid() || !time.isValid())
-        return {};
-    return QDateTime(date, time);
+        return std::nullopt;
+    return ExifDateFields { date, time };
+}
+
+QDateTime parseExifDateTime(QByteArrayView text)
+{
+    const std::optional<ExifDateFields> fields = parseExifDateFields(text);
+    return fields ? QDateTime(fields->date, fields->time) : QDateTime();
 }
 
 namespace {
@@ -278,23 +284,24 @@ constexpr std::uint16_t kOrientation = 0x0112;
 
 } // namespace
 
-QDateTime exifShootingDate(QByteArrayView head)
+ExifShootingTimes exifShootingTimes(QByteArrayView head)
 {
+    ExifShootingTimes found;
     QByteArrayView tiff = head;
     JpegHeader jpeg;
     if (readJpegHeader(head, &jpeg))
         tiff = jpeg.exifTiff;
     if (!isTiffHeader(tiff))
-        return {};
+        return found;
     const TiffWalk walk(tiff);
     std::uint32_t ifd0 = 0;
     if (!walk.u32(4, &ifd0))
-        return {};
+        return found;
     const auto pointer = walk.find(ifd0, kExifIfdPointer);
     std::uint32_t exifIfd = 0;
     if (!pointer || (pointer->type != 4 && pointer->type != 13) || pointer->count < 1
         || !walk.u32(pointer->valueAt, &exifIfd))
-        return {};
+        return found;
     for (const std::uint16_t tag : { kDateTimeOriginal, kDateTimeDigitized }) {
         const auto entry = walk.find(exifIfd, tag);
         if (!entry || entry->type != 2)
@@ -302,7 +309,17 @@ QDateTime exifShootingDate(QByteArrayView head)
         const qsizetype length = std::min<qsizetype>(entry->count, 19);
         if (entry->valueAt + length > tiff.size())
             continue;
-        const QDateTime date = parseExifDateTime(tiff.sliced(entry->valueAt, length));
+        if (const auto fields = parseExifDateFields(tiff.sliced(entry->valueAt, length)))
+            found.times[found.count++] = *fields;
+    }
+    return found;
+}
+
+QDateTime exifShootingDate(QByteArrayView head)
+{
+    const ExifShootingTimes found = exifShootingTimes(head);
+    for (int i = 0; i < found.count; ++i) {
+        const QDateTime date(found.times[i].date, found.times[i].time);
         if (date.isValid())
             return date;
     }

@@ -55,10 +55,25 @@ private:
 // The Exif date-time form "YYYY:MM:DD HH:MM:SS" (Exif 2.3, 4.6.5), checked as a real date.
 QDateTime parseExifDateTime(QByteArrayView text);
 
+// The fields of such a date and time, before they are made a local time.
+struct ExifDateFields {
+    QDate date;
+    QTime time;
+};
+// parseExifDateTime's check and fields, without the local-time conversion.
+std::optional<ExifDateFields> parseExifDateFields(QByteArrayView text);
+
 // The shooting date ExifBlock::fromFileHead(head)->shootingDate() gives,
 // found by following IFD0's Exif pointer to the two date tags alone instead
 // of decoding every directory: a listing asks for nothing else.
 QDateTime exifShootingDate(QByteArrayView head);
+// The well-formed dates of the two tags exifShootingDate reads, in its
+// order: it gives the first of them that is a valid local time.
+struct ExifShootingTimes {
+    ExifDateFields times[2];
+    int count = 0;
+};
+ExifShootingTimes exifShootingTimes(QByteArrayView head);
 
 // The Orientation of IFD0 (Exif 2.3, 4.6.4 A; TIFF 6.0, section 8): 1..8,
 // 1 when the data has none or an unknown value.

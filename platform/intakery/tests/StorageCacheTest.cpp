@@ -9,6 +9,7 @@
 #include <QFileInfo>
 
 #include <cstdio>
+#include <ctime>
 #include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -383,6 +384,113 @@ TEST_F(StorageCache, ExifDatesAreFoundWhereverTheBlockSitsInTheFirst128KB)
             (std::array<int, 6>{want.date().year(), want.date().month(), want.date().day(), want.time().hour(),
                 want.time().minute(), want.time().second()}))
             << names[i].toStdString();
+    }
+}
+
+// Local time under a zone with clock changes, set from a rule (no zone files
+// needed) and put back afterwards.
+class ZoneWithClockChanges {
+public:
+    ZoneWithClockChanges()
+        : had(qEnvironmentVariableIsSet("TZ")), before(qgetenv("TZ"))
+    {
+        qputenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3");
+        ::tzset();
+    }
+    ~ZoneWithClockChanges()
+    {
+        if (had)
+            qputenv("TZ", before);
+        else
+            qunsetenv("TZ");
+        ::tzset();
+    }
+
+private:
+    bool had;
+    QByteArray before;
+};
+
+// Each picture's date and its seconds, listed with dates or dated when
+// asked, in a zone that moves its clocks on 26 March 2023 (02:00 becomes
+// 03:00) and 29 October 2023 (03:00 goes back to 02:00): the record is what
+// QDateTime makes of the Exif fields (or of the file's time when they name
+// no valid local time), and the seconds are the instant the record's local
+// time names; for a time the autumn change repeats, one of its two instants.
+TEST_F(StorageCache, DatesAndTheirSecondsAreTheLocalTimesOfTheirFields)
+{
+    const ZoneWithClockChanges zone;
+    const QString scratch = path(QStringLiteral("scratch/p.jpg"));
+    writeJpeg(scratch, solidImage(QSize(16, 16), Qt::red), 72);
+    QFile picture(scratch);
+    ASSERT_TRUE(picture.open(QIODevice::ReadOnly));
+    const QByteArray soi("\xFF\xD8", 2);
+    const QByteArray rest = picture.readAll().mid(2);
+    const QDateTime modified = QDateTime::fromSecsSinceEpoch(1'600'000'123);
+
+    struct Case {
+        const char* name;
+        const char* exif; // nullptr: no Exif block
+        bool repeated = false;
+    };
+    const Case cases[] = {
+        { "winter, far from a change", "2023:01:15 12:00:00" },
+        { "summer, far from a change", "2023:07:09 14:05:06" },
+        { "an hour before the spring change", "2023:03:26 01:30:00" },
+        { "in the hour the spring change skips", "2023:03:26 02:30:00" },
+        { "an hour after the spring change", "2023:03:26 03:30:00" },
+        { "a day after the spring change", "2023:03:27 02:30:00" },
+        { "in the hour the autumn change repeats", "2023:10:29 02:30:00", true },
+        { "just after the autumn change", "2023:10:29 03:00:00" },
+        { "a day before the autumn change", "2023:10:28 02:30:00" },
+        { "a week after the autumn change", "2023:11:05 02:30:00" },
+        { "no Exif date: the file's time", nullptr },
+    };
+    QStringList names;
+    for (const Case& c : cases) {
+        const QString name = QStringLiteral("zone/%1.jpg").arg(names.size(), 2, 10, QLatin1Char('0'));
+        writeBytes(path(name), c.exif ? soi + exifSegment(c.exif, 0) + rest : soi + rest);
+        QFile file(path(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
+        names.append(QString::fromLatin1(c.name));
+    }
+
+    for (const bool listedWithDates : { true, false }) {
+        CIntakery cache;
+        ASSERT_EQ(cache.ListFolder(folderUrlOf(path(QStringLiteral("zone"))), CIntakery::kScopeFolder,
+                      listedWithDates, std::numeric_limits<std::int32_t>::max(), {}),
+            qsizetype(std::size(cases)));
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            const std::string what = names[qsizetype(i)].toStdString() + (listedWithDates ? ", listed" : ", asked");
+            QDateTime expected;
+            if (cases[i].exif) {
+                const QDateTime shot = QDateTime::fromString(QString::fromLatin1(cases[i].exif),
+                    QStringLiteral("yyyy:MM:dd HH:mm:ss"));
+                expected = QDateTime(shot.date(), shot.time());
+            }
+            if (!expected.isValid())
+                expected = modified;
+            const DateTimeRec want = dateTimeRecFromDateTime(expected);
+            DateTimeRec date;
+            std::optional<qint64> seconds;
+            ASSERT_EQ(cache.GetFileSecondsAt(std::int32_t(i) + 1, &seconds), kNoErr) << what;
+            ASSERT_EQ(cache.GetFileDateAt(std::int32_t(i) + 1, &date), kNoErr) << what;
+            EXPECT_EQ((std::array<int, 7>{date.year, date.month, date.day, date.hour, date.minute, date.second,
+                          date.dayOfWeek}),
+                (std::array<int, 7>{want.year, want.month, want.day, want.hour, want.minute, want.second,
+                    want.dayOfWeek}))
+                << what;
+            ASSERT_TRUE(seconds.has_value()) << what;
+            const QDateTime named = QDateTime::fromSecsSinceEpoch(*seconds);
+            EXPECT_EQ(named.date(), QDate(date.year, date.month, date.day)) << what;
+            EXPECT_EQ(named.time(), QTime(date.hour, date.minute, date.second)) << what;
+            if (cases[i].repeated) {
+                EXPECT_TRUE(*seconds == 1'698'539'400 || *seconds == 1'698'543'000) << what << ": " << *seconds;
+            } else {
+                EXPECT_EQ(*seconds, dateTimeFromDateTimeRec(date).toSecsSinceEpoch()) << what;
+            }
+        }
     }
 }
 

@@ -358,6 +358,13 @@ TEST_F(DiskPanel, FolderOfMixedKindsShowsTheirThumbnails)
     enter(1);
     mfpPicView* grid = panel->grid(1);
     ASSERT_EQ(grid->mGetNumOfItem(), 12);
+    {
+        std::int32_t count = 0;
+        const Handle<PicData>* block = grid->mGetPicDataH(&count);
+        ASSERT_NE(block, nullptr);
+        EXPECT_NE(block->values()[0].loadState, PicData::kNotRequested)
+            << "the finished listing asks for its first thumbnail before any idle tick";
+    }
 
     for (int tick = 0; tick < 40; ++tick) {
         panel->mIdle();

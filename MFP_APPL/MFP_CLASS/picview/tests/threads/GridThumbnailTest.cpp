@@ -11,6 +11,7 @@
 #include "MFPGlobalRecord.h"
 #include "Rosterkeep.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QPainter>
@@ -167,6 +168,24 @@ TEST_F(GridThumbnails, EveryTickAfterTheFirstFindsItsPictureRead)
         clock.advance(100);
         EXPECT_EQ(loaded(), visible.first(qsizetype(step) + 1)) << "tick " << step << " applied its picture unwaited";
     }
+}
+
+// A picture picked between ticks (a listing just finished) shows as soon as
+// its read ends, with no idle or request tick first; the ticks after it go
+// on one picture each.
+TEST_F(GridThumbnails, APicturePickedAtOnceShowsAsSoonAsItIsRead)
+{
+    const QList<qint64> visible = visibleRecords();
+    ASSERT_GE(visible.size(), 3);
+    grid->mPickAtOnce();
+    ASSERT_EQ(grid->pendingThumbnailRequests(), visible.first(1));
+    grid->waitForThumbnailReads();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(loaded(), visible.first(1)) << "applied when read, the clock not moved";
+    EXPECT_TRUE(grid->pendingThumbnailRequests().isEmpty());
+    tick();
+    tick();
+    EXPECT_EQ(loaded(), visible.first(3));
 }
 
 TEST_F(GridThumbnails, ARequestMadeBeforeASizeChangeIsNotApplied)
