@@ -67,6 +67,9 @@ PACKAGES=(
     python3-skimage libtasn1-doc shared-mime-info mate-backgrounds
     # more face-free photos the face trainer mines its hard negatives from
     ukui-wallpapers
+    # photos of people the face trainer labels with OpenCV's cascades and
+    # learns from beside the LFW faces
+    scribus-template fotoxx-common
     # the evaluation set of filing by content (tools/sceneset): face-free
     # photos, three whole photos of people and the fonts its pages are set in
     plasma-workspace-wallpapers dde-account-faces python-matplotlib-data fonts-urw-base35

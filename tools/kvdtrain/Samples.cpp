@@ -36,6 +36,13 @@ const char* const kMoreWallpapers[] = {"/usr/share/backgrounds/2004default.jpg",
     "/usr/share/backgrounds/rhythm.jpg", "/usr/share/backgrounds/rollpaper.png",
     "/usr/share/backgrounds/string.jpg", "/usr/share/backgrounds/the-mouse.jpg"};
 
+// Packaged photos of people that come without face boxes (scribus-template's
+// team photos, one of fotoxx's screenshots): their faces are labelled by
+// OpenCV's cascades. None of them is in the evaluation or validation set.
+const char* const kPeoplePhotos[] = {"/usr/share/scribus/templates/scribus_project_de/craigbradney.jpg",
+    "/usr/share/scribus/templates/scribus_project_de/petr_vanek.jpg",
+    "/usr/share/scribus/templates/scribus_project_de/franz.png", "/usr/share/fotoxx/images/unwarp-closeup.jpg"};
+
 // With hard negatives the mirrored copy of a photo is also turned by this
 // many degrees: the channels' tilts and the quarter turns otherwise meet
 // photo texture only at multiples of 18 degrees, and false faces turn up
@@ -246,6 +253,54 @@ void addLayers(std::vector<Layer>& layers, const cv::Mat& photo, cv::CascadeClas
     }
 }
 
+// The faces of a photo of people as LFW crops (25 x 25, 0..1). A face is
+// taken only where the Haar frontal (alt2) and the LBP frontal (improved)
+// cascades agree on its place and size (Haar's eye cascades miss the eyes
+// behind glasses and sunglasses these photos have); it is cropped as the LFW subset frames its faces, measured from both
+// cascades' boxes on the subset's own faces.
+std::vector<std::array<float, 625>> photoFaces(const cv::Mat& photo, cv::CascadeClassifier& haar,
+    cv::CascadeClassifier& lbp)
+{
+    // Small pictures are enlarged so both cascades see their faces at ease.
+    cv::Mat grey = photo;
+    const double enlarge = std::max(1.0, 400.0 / std::min(photo.cols, photo.rows));
+    if (enlarge > 1.0)
+        cv::resize(photo, grey, {}, enlarge, enlarge, cv::INTER_CUBIC);
+    std::vector<cv::Rect> byHaar;
+    std::vector<cv::Rect> byLbp;
+    haar.detectMultiScale(grey, byHaar, 1.05, 3, 0, {40, 40});
+    lbp.detectMultiScale(grey, byLbp, 1.05, 3, 0, {40, 40});
+    std::vector<std::array<float, 625>> out;
+    for (const cv::Rect& h : byHaar) {
+        for (const cv::Rect& l : byLbp) {
+            const double ratio = double(l.width) / h.width;
+            const double dx = (l.x + l.width / 2.0) - (h.x + h.width / 2.0);
+            const double dy = (l.y + l.height / 2.0) - (h.y + h.height / 2.0);
+            if (ratio < 0.5 || ratio > 0.85 || std::hypot(dx, dy) > 0.2 * h.width)
+                continue;
+            // On the subset's faces the LBP box is 15.55 of the crop's 25
+            // pixels wide at (2.90, 5.14), the Haar box 23.19 wide at
+            // (-0.67, -0.31).
+            const double side = (l.width * 25.0 / 15.55 + h.width * 25.0 / 23.19) / 2;
+            const double left = (l.x - l.width * 2.90 / 15.55 + h.x + h.width * 0.67 / 23.19) / 2;
+            const double top = (l.y - l.width * 5.14 / 15.55 + h.y + h.width * 0.31 / 23.19) / 2;
+            cv::Mat padded;
+            const int pad = int(side);
+            cv::copyMakeBorder(grey, padded, pad, pad, pad, pad, cv::BORDER_REPLICATE);
+            const cv::Rect box(int(std::lround(left)) + pad, int(std::lround(top)) + pad, int(std::lround(side)),
+                int(std::lround(side)));
+            cv::Mat small;
+            cv::resize(padded(box), small, {25, 25}, 0, 0, cv::INTER_AREA);
+            std::array<float, 625> crop{};
+            for (int i = 0; i < 625; ++i)
+                crop[std::size_t(i)] = float(small.data[i] / 255.0);
+            out.push_back(crop);
+            break;
+        }
+    }
+    return out;
+}
+
 double bilinear(const std::array<float, 625>& crop, double x, double y)
 {
     // Reflect beyond the crop: tilted windows reach past its corners.
@@ -368,6 +423,24 @@ bool Data::load(const std::string& imageFolder, const std::string& cascadeFolder
         error = "cannot read the teacher cascades under " + cascadeFolder + " (opencv-data)";
         return false;
     }
+    if (photoFacesToo) {
+        cv::CascadeClassifier haar(cascadeFolder + "/haarcascades/haarcascade_frontalface_alt2.xml");
+        if (haar.empty()) {
+            error = "cannot read the labelling cascades under " + cascadeFolder + " (opencv-data)";
+            return false;
+        }
+        for (const char* file : kPeoplePhotos) {
+            const cv::Mat grey = cv::imread(file, cv::IMREAD_GRAYSCALE);
+            if (grey.empty()) {
+                error = std::string("cannot read ") + file + " (scribus-template, fotoxx-common)";
+                return false;
+            }
+            for (const auto& crop : photoFaces(grey, haar, frontal)) {
+                faces.push_back(crop);
+                ++photoFaceTotal;
+            }
+        }
+    }
     std::vector<std::string> files;
     for (const char* file : kNegativeFiles)
         files.push_back(imageFolder + "/" + file);
@@ -415,8 +488,9 @@ std::vector<Window> Data::positives(const ChannelLayout& layout, std::mt19937_64
         const auto& crop = faces[std::size_t(rng() % faces.size())];
         // Frontal faces are mirrored freely; a turned view keeps its side.
         const bool mirror = layout.group == 0 && rng() % 2;
-        const double angle = (layout.angle + between(-6.0, 6.0)) * M_PI / 180.0;
-        const double scale = between(0.93, 1.07);
+        const double turn = widerJitter ? 8.0 : 6.0;
+        const double angle = (layout.angle + between(-turn, turn)) * M_PI / 180.0;
+        const double scale = widerJitter ? between(0.9, 1.1) : between(0.93, 1.07);
         const double shiftX = between(-0.7, 0.7);
         const double shiftY = between(-0.7, 0.7);
         const double gain = between(0.6, 1.3);
@@ -492,6 +566,15 @@ std::vector<Window> Data::positives(const ChannelLayout& layout, std::mt19937_64
                 value += between(-3.0, 3.0);
                 window[std::size_t(v * kWin + u)] = std::uint8_t(std::lround(std::clamp(value, 0.0, 255.0)));
             }
+        }
+        // A fifth goes through JPEG at a low quality, as faces in small
+        // camera and web pictures come.
+        if (jpegPositives && rng() % 5 == 0) {
+            const int quality = int(between(30.0, 70.0));
+            std::vector<std::uint8_t> coded;
+            cv::imencode(".jpg", cv::Mat(kWin, kWin, CV_8UC1, window.data()), coded, {cv::IMWRITE_JPEG_QUALITY, quality});
+            const cv::Mat decoded = cv::imdecode(coded, cv::IMREAD_GRAYSCALE);
+            std::copy_n(decoded.data, kWin * kWin, window.begin());
         }
         if (passesEdgeTest(window))
             out.push_back(window);

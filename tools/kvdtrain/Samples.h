@@ -74,6 +74,13 @@ public:
     // More face-free pictures, and the mirrored photos turned obliquely (set
     // before load()).
     bool hardNegatives = false;
+    // Faces of packaged photos of people beside the LFW ones (set before
+    // load()).
+    bool photoFacesToo = false;
+    // Positives turned and scaled a little more, or a fifth of them through
+    // low-quality JPEG, as real photos differ from the LFW crops.
+    bool widerJitter = false;
+    bool jpegPositives = false;
 
     std::vector<Window> positives(const ChannelLayout& layout, std::mt19937_64& rng, int count) const;
 
@@ -81,11 +88,13 @@ public:
 
     int sourceCount() const { return sourceNames; }
     int trainingFaceCount() const { return int(faces.size()); }
+    int photoFaceCount() const { return photoFaceTotal; }
 
 private:
     std::vector<std::array<float, 625>> faces;  // training LFW crops, 0..1
     std::vector<Layer> negativeLayers;
     int sourceNames = 0;
+    int photoFaceTotal = 0;
 };
 
 } // namespace kvdtrain

@@ -5,6 +5,7 @@
 //   kvdtrain --work DIR --seed N [--threads N] [--model FILE] [--source FILE]
 //            [--images DIR] [--cascades DIR] [--quick] [--operating-keep SHARE]
 //            [--operating-false-alarms N] [--product-path] [--hard-negatives]
+//            [--photo-faces] [--wider-jitter] [--jpeg-positives]
 //   kvdtrain --validate FILE
 //
 // Resumable: each finished channel is kept in the work folder with the sums
@@ -41,6 +42,9 @@ struct Arguments {
     int operatingFalseAlarms = -1;
     bool productPath = false;
     bool hardNegatives = false;
+    bool photoFaces = false;
+    bool widerJitter = false;
+    bool jpegPositives = false;
 };
 
 bool parse(int argc, char** argv, Arguments& a)
@@ -71,6 +75,12 @@ bool parse(int argc, char** argv, Arguments& a)
             a.productPath = true;
         else if (key == "--hard-negatives")
             a.hardNegatives = true;
+        else if (key == "--photo-faces")
+            a.photoFaces = true;
+        else if (key == "--wider-jitter")
+            a.widerJitter = true;
+        else if (key == "--jpeg-positives")
+            a.jpegPositives = true;
         else if (key == "--margin")
             a.margin = std::atof(value().c_str());
         else if (key == "--operating-keep")
@@ -105,7 +115,7 @@ int main(int argc, char** argv)
     if (!parse(argc, argv, args)) {
         std::fprintf(stderr, "usage: kvdtrain --work DIR --seed N [--threads N] [--model FILE] [--source FILE] "
                              "[--images DIR] [--cascades DIR] [--quick] [--operating-keep SHARE] [--operating-false-alarms N] "
-                             "[--product-path] [--hard-negatives] "
+                             "[--product-path] [--hard-negatives] [--photo-faces] [--wider-jitter] [--jpeg-positives] "
                              "| --validate FILE\n");
         return 2;
     }
@@ -130,11 +140,15 @@ int main(int argc, char** argv)
         std::string error;
         data.productPath = args.productPath;
         data.hardNegatives = args.hardNegatives;
+        data.photoFacesToo = args.photoFaces;
+        data.widerJitter = args.widerJitter;
+        data.jpegPositives = args.jpegPositives;
         if (!data.load(args.images, args.cascades, error)) {
             std::fprintf(stderr, "kvdtrain: %s\n", error.c_str());
             return false;
         }
-        log("loaded " + std::to_string(data.trainingFaceCount()) + " training faces and "
+        log("loaded " + std::to_string(data.trainingFaceCount()) + " training faces ("
+            + std::to_string(data.photoFaceCount()) + " from photos of people) and "
             + std::to_string(data.sourceCount()) + " face-free sources");
         loaded = true;
         return true;
