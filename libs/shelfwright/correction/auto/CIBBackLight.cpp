@@ -449,20 +449,30 @@ WIDE_TARGET inline __m512d wideTrunc(__m512d v)
 // to 32 bits is the slow one on some processors with AVX-512.
 WIDE_TARGET inline __m512i wideLevels(__m512d v, __mmask8 lit)
 {
+    const __m512i truncated = _mm512_maskz_cvttpd_epi64(0xFF, v);
     return _mm512_maskz_min_epi64(
-        lit, _mm512_maskz_max_epi64(0xFF, _mm512_maskz_cvttpd_epi64(0xFF, v), _mm512_setzero_si512()), _mm512_set1_epi64(65280));
+        lit, _mm512_maskz_max_epi64(0xFF, truncated, _mm512_setzero_si512()), _mm512_set1_epi64(65280));
 }
 
-// Up to eight pixels, read and written through masks so a row's last
-// pixels take the same step. The 512-bit operations are the masked forms
-// with every lane kept: GCC 12 warns about the undefined filler of the
-// plain ones. Same doubles in the same order as the plain
-// row; each level's curve value and gain come as a pair of doubles from one
-// table, so the second gather finds the lines the first brought in.
+// Eight pixels, or a row's last few read and written through masks (masked
+// stores on every step took a third more time on this processor). Same
+// doubles in the same order as the plain row; each level's curve value and
+// gain come as a pair of doubles from one table, so the second gather finds
+// the lines the first brought in. The 512-bit operations are the masked
+// forms with every lane kept: GCC 12 warns about the undefined filler of the
+// plain ones.
+template <bool whole>
 WIDE_TARGET inline void wideBacklightStep(const std::uint16_t* in, std::uint16_t* out, __mmask32 words,
     const double* levelGains)
 {
-    const __m512i samples = _mm512_maskz_loadu_epi16(words, in);
+    __m512i samples;
+    if constexpr (whole) {
+        const __m256i head = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
+        samples = _mm512_inserti32x4(_mm512_maskz_inserti64x4(0xFF, _mm512_setzero_si512(), head, 0),
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16)), 2);
+    } else {
+        samples = _mm512_maskz_loadu_epi16(words, in);
+    }
     const __m512i redGreen = _mm512_maskz_permutexvar_epi16(
         0x55555555, _mm512_load_si512(kWideBacklightOrder.redGreen), samples);
     const __m512i blue
@@ -493,16 +503,21 @@ WIDE_TARGET inline void wideBacklightStep(const std::uint16_t* in, std::uint16_t
     const __m512i pixels = _mm512_mask_permutexvar_epi16(
         _mm512_permutex2var_epi16(red, _mm512_load_si512(kWideBacklightOrder.pixelsFromRedGreen), green),
         kBlueWords, _mm512_load_si512(kWideBacklightOrder.pixelsFromBlue), blueOut);
-    _mm512_mask_storeu_epi16(out, words, pixels);
+    if constexpr (whole) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm512_maskz_extracti64x4_epi64(0xF, pixels, 0));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), _mm512_maskz_extracti32x4_epi32(0xF, pixels, 2));
+    } else {
+        _mm512_mask_storeu_epi16(out, words, pixels);
+    }
 }
 
 WIDE_TARGET void backlightRowWide(const std::uint16_t* in, std::uint16_t* out, int width, const double* levelGains)
 {
     int x = 0;
     for (; x + 8 <= width; x += 8, in += 24, out += 24)
-        wideBacklightStep(in, out, 0x00FFFFFF, levelGains);
+        wideBacklightStep<true>(in, out, 0x00FFFFFF, levelGains);
     if (x < width)
-        wideBacklightStep(in, out, (__mmask32(1) << (3 * (width - x))) - 1, levelGains);
+        wideBacklightStep<false>(in, out, (__mmask32(1) << (3 * (width - x))) - 1, levelGains);
 }
 
 } // namespace
