@@ -404,6 +404,122 @@ __attribute__((target("avx2"))) void backlightRowVector(const std::uint16_t* in,
     backlightRowPlain(in, out, width - x, table);
 }
 
+#define WIDE_TARGET __attribute__((target("avx2,avx512f,avx512vl,avx512bw,avx512dq")))
+
+// Word orders of the 512-bit path: eight pixels' 24 samples to red and green
+// in the low words of sixteen 32-bit lanes (high words zeroed by the mask)
+// and blue in eight; then the low words of the 64-bit red, green and blue
+// lanes back to pixel order.
+struct WideBacklightOrder {
+    alignas(64) std::int16_t redGreen[32];
+    alignas(64) std::int16_t blue[32];
+    alignas(64) std::int16_t pixelsFromRedGreen[32];
+    alignas(64) std::int16_t pixelsFromBlue[32];
+    constexpr WideBacklightOrder() : redGreen{}, blue{}, pixelsFromRedGreen{}, pixelsFromBlue{}
+    {
+        for (int i = 0; i < 8; ++i) {
+            redGreen[2 * i] = static_cast<std::int16_t>(3 * i);
+            redGreen[16 + 2 * i] = static_cast<std::int16_t>(3 * i + 1);
+            blue[2 * i] = static_cast<std::int16_t>(3 * i + 2);
+            pixelsFromRedGreen[3 * i] = static_cast<std::int16_t>(4 * i);
+            pixelsFromRedGreen[3 * i + 1] = static_cast<std::int16_t>(32 + 4 * i);
+            pixelsFromBlue[3 * i + 2] = static_cast<std::int16_t>(4 * i);
+        }
+    }
+};
+
+constexpr WideBacklightOrder kWideBacklightOrder;
+constexpr __mmask32 kBlueWords = 0x00924924;   // words 2, 5, ..., 23
+
+// A product kept from being fused into the add or subtract that follows it,
+// so each rounds as in the plain loop.
+WIDE_TARGET inline __m512d wideProduct(double factor, __m512d v)
+{
+    __m512d product = _mm512_mul_pd(_mm512_set1_pd(factor), v);
+    asm("" : "+v"(product));
+    return product;
+}
+
+WIDE_TARGET inline __m512d wideTrunc(__m512d v)
+{
+    return _mm512_maskz_roundscale_pd(0xFF, v, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+}
+
+// Truncated and held to 0 .. 65280 in 64-bit lanes: the narrowing conversion
+// to 32 bits is the slow one on some processors with AVX-512.
+WIDE_TARGET inline __m512i wideLevels(__m512d v, __mmask8 lit)
+{
+    const __m512i truncated = _mm512_maskz_cvttpd_epi64(0xFF, v);
+    return _mm512_maskz_min_epi64(
+        lit, _mm512_maskz_max_epi64(0xFF, truncated, _mm512_setzero_si512()), _mm512_set1_epi64(65280));
+}
+
+// Eight pixels, or a row's last few read and written through masks (masked
+// stores on every step took a third more time on this processor). Same
+// doubles in the same order as the plain row; each level's curve value and
+// gain come as a pair of doubles from one table, so the second gather finds
+// the lines the first brought in. The 512-bit operations are the masked
+// forms with every lane kept: GCC 12 warns about the undefined filler of the
+// plain ones.
+template <bool whole>
+WIDE_TARGET inline void wideBacklightStep(const std::uint16_t* in, std::uint16_t* out, __mmask32 words,
+    const double* levelGains)
+{
+    __m512i samples;
+    if constexpr (whole) {
+        const __m256i head = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
+        samples = _mm512_inserti32x4(_mm512_maskz_inserti64x4(0xFF, _mm512_setzero_si512(), head, 0),
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16)), 2);
+    } else {
+        samples = _mm512_maskz_loadu_epi16(words, in);
+    }
+    const __m512i redGreen = _mm512_maskz_permutexvar_epi16(
+        0x55555555, _mm512_load_si512(kWideBacklightOrder.redGreen), samples);
+    const __m512i blue
+        = _mm512_maskz_permutexvar_epi16(0x5555, _mm512_load_si512(kWideBacklightOrder.blue), samples);
+    const __m512d R = _mm512_maskz_cvtepi32_pd(0xFF, _mm512_maskz_extracti64x4_epi64(0xF, redGreen, 0));
+    const __m512d G = _mm512_maskz_cvtepi32_pd(0xFF, _mm512_maskz_extracti64x4_epi64(0xF, redGreen, 1));
+    const __m512d B = _mm512_maskz_cvtepi32_pd(0xFF, _mm512_maskz_extracti64x4_epi64(0xF, blue, 0));
+    const __m512i luma = _mm512_maskz_cvttpd_epi64(0xFF,
+        _mm512_add_pd(_mm512_add_pd(wideProduct(0.299, R), wideProduct(0.587, G)), wideProduct(0.114, B)));
+    // A black pixel stays black.
+    const __mmask8 lit = _mm512_cmpneq_epi64_mask(luma, _mm512_setzero_si512());
+    const __m512i pair = _mm512_maskz_slli_epi64(0xFF, luma, 1);
+    const __m512d t = _mm512_mask_i64gather_pd(_mm512_setzero_pd(), 0xFF, pair, levelGains, 8);
+    const __m512d k = _mm512_mask_i64gather_pd(_mm512_setzero_pd(), 0xFF, pair, levelGains + 1, 8);
+    const __m512d rawCb = wideTrunc(
+        _mm512_add_pd(_mm512_sub_pd(wideProduct(-0.1687, R), wideProduct(0.3312, G)), wideProduct(0.5, B)));
+    const __m512d rawCr = wideTrunc(
+        _mm512_sub_pd(_mm512_sub_pd(wideProduct(0.5, R), wideProduct(0.4187, G)), wideProduct(0.0813, B)));
+    __m512d cbProduct = _mm512_mul_pd(rawCb, k);
+    __m512d crProduct = _mm512_mul_pd(rawCr, k);
+    asm("" : "+v"(cbProduct), "+v"(crProduct));
+    const __m512d cb = wideTrunc(_mm512_add_pd(cbProduct, _mm512_set1_pd(0.5)));
+    const __m512d cr = wideTrunc(_mm512_add_pd(crProduct, _mm512_set1_pd(0.5)));
+    const __m512i red = wideLevels(_mm512_add_pd(t, wideProduct(1.401978, cr)), lit);
+    const __m512i green
+        = wideLevels(_mm512_sub_pd(_mm512_sub_pd(t, wideProduct(0.34412, cb)), wideProduct(0.71411, cr)), lit);
+    const __m512i blueOut = wideLevels(_mm512_add_pd(t, wideProduct(1.771973, cb)), lit);
+    const __m512i pixels = _mm512_mask_permutexvar_epi16(
+        _mm512_permutex2var_epi16(red, _mm512_load_si512(kWideBacklightOrder.pixelsFromRedGreen), green),
+        kBlueWords, _mm512_load_si512(kWideBacklightOrder.pixelsFromBlue), blueOut);
+    if constexpr (whole) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm512_maskz_extracti64x4_epi64(0xF, pixels, 0));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), _mm512_maskz_extracti32x4_epi32(0xF, pixels, 2));
+    } else {
+        _mm512_mask_storeu_epi16(out, words, pixels);
+    }
+}
+
+WIDE_TARGET void backlightRowWide(const std::uint16_t* in, std::uint16_t* out, int width, const double* levelGains)
+{
+    int x = 0;
+    for (; x + 8 <= width; x += 8, in += 24, out += 24)
+        wideBacklightStep<true>(in, out, 0x00FFFFFF, levelGains);
+    if (x < width)
+        wideBacklightStep<false>(in, out, (__mmask32(1) << (3 * (width - x))) - 1, levelGains);
+}
+
 } // namespace
 
 void CIBBackLight::CIBCorrectBackLight(CIBImageRAW8_8* src, CIBImageRAW8_8* dst, CIBArray<unsigned short, 256>* curve)
@@ -416,6 +532,7 @@ void CIBBackLight::CIBCorrectBackLight(CIBImageRAW8_8* src, CIBImageRAW8_8* dst,
             throw CIBException(CIBException::kIncomplete);
         const unsigned short* table = curve->GetData();
         const bool vector = CIBAuto::vectorKernels();
+        const bool wide = CIBAuto::wideKernels();
         // A division per pixel took most of the vector path's time; there
         // are only 65,536 levels.
         std::vector<double> gains;
@@ -424,8 +541,19 @@ void CIBBackLight::CIBCorrectBackLight(CIBImageRAW8_8* src, CIBImageRAW8_8* dst,
             for (int level = 1; level < 65536; ++level)
                 gains[level] = static_cast<double>(table[level]) / level * 0.4 + 0.6;
         }
+        // Each level's curve value and gain side by side for the wide path.
+        std::vector<double> levelGains;
+        if (wide) {
+            levelGains.resize(2 * 65536);
+            for (int level = 0; level < 65536; ++level) {
+                levelGains[2 * level] = table[level];
+                levelGains[2 * level + 1] = gains[level];
+            }
+        }
         for (int y = 0; y < src->GetHeight(); ++y) {
-            if (vector)
+            if (wide)
+                backlightRowWide(row16(src, y), row16(dst, y), src->GetWidth(), levelGains.data());
+            else if (vector)
                 backlightRowVector(row16(src, y), row16(dst, y), src->GetWidth(), table, gains.data());
             else
                 backlightRowPlain(row16(src, y), row16(dst, y), src->GetWidth(), table);

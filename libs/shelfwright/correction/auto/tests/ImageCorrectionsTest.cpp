@@ -229,12 +229,52 @@ TEST_F(VectorPaths, sameBytesOnRandomSizes)
         auto dim = autoImage(w, h, [&](int, int, int) { return std::uint16_t(autoRandom(state) % 12); });
         for (auto* picture : {src.get(), dim.get()}) {
             auto plain = autoImage(w, h, [](int, int, int) { return std::uint16_t(0); });
-            auto vector = autoImage(w, h, [](int, int, int) { return std::uint16_t(0); });
-            CIBAutoSetVectorKernels(false);
+            useKernels(kKernelPaths[0]);
             CIBBackLight::CIBCorrectBackLight(picture, plain.get(), &curve);
-            CIBAutoSetVectorKernels(true);
-            CIBBackLight::CIBCorrectBackLight(picture, vector.get(), &curve);
-            ASSERT_TRUE(autoSamePixels(*plain, *vector)) << "backlight " << w << " x " << h;
+            for (const KernelPath& path : {kKernelPaths[1], kKernelPaths[2]}) {
+                auto vector = autoImage(w, h, [](int, int, int) { return std::uint16_t(0); });
+                useKernels(path);
+                CIBBackLight::CIBCorrectBackLight(picture, vector.get(), &curve);
+                ASSERT_TRUE(autoSamePixels(*plain, *vector)) << "backlight " << w << " x " << h << " " << path.name;
+            }
+        }
+    }
+}
+
+// Edge samples (black, one step, the white level, past it, the top) in every
+// combination, on widths that end a row inside a step of either vector path,
+// under curves that darken, lift hard, and lift the darkest levels most.
+TEST_F(VectorPaths, backlightEdgeSamplesMatchThePlainLoop)
+{
+    const std::uint16_t edges[] = {0, 1, 2, 3, 11, 255, 256, 32767, 32768, 65279, 65280, 65281, 65534, 65535};
+    constexpr int kEdges = sizeof(edges) / sizeof(edges[0]);
+    constexpr int kCombinations = kEdges * kEdges * kEdges;
+    struct Means {
+        int image, face, level;
+    };
+    const Means curves[] = {{30000, 15000, 6}, {60000, 2000, 10}, {5000, 8000, 1}, {40000, 40000, 4}};
+    for (const Means& means : curves) {
+        CIBArray<unsigned short, 256> curve;
+        CIBBackLight::CIBMakeBLCGammaCurve(means.image, means.face, &curve, means.level);
+        for (int width : {1, 3, 7, 8, 9, 15, 16, 17, 23, kCombinations}) {
+            const int height = (kCombinations + width - 1) / width;
+            auto src = autoImage(width, height, [&](int x, int y, int k) {
+                int n = (y * width + x) % kCombinations;
+                for (int i = 0; i < k; ++i)
+                    n /= kEdges;
+                return edges[n % kEdges];
+            });
+            auto plain = autoImage(width, height, [](int, int, int) { return std::uint16_t(0); });
+            useKernels(kKernelPaths[0]);
+            CIBBackLight::CIBCorrectBackLight(src.get(), plain.get(), &curve);
+            for (const KernelPath& path : {kKernelPaths[1], kKernelPaths[2]}) {
+                // Filled so a pixel the path skips shows.
+                auto out = autoImage(width, height, [](int, int, int) { return std::uint16_t(12345); });
+                useKernels(path);
+                CIBBackLight::CIBCorrectBackLight(src.get(), out.get(), &curve);
+                EXPECT_TRUE(autoSamePixels(*plain, *out))
+                    << path.name << " width " << width << " curve " << means.image << "/" << means.face;
+            }
         }
     }
 }
