@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 
 namespace kvdtrain {
 
@@ -423,16 +424,32 @@ bool Data::load(const std::string& imageFolder, const std::string& cascadeFolder
         error = "cannot read the teacher cascades under " + cascadeFolder + " (opencv-data)";
         return false;
     }
-    if (photoFacesToo) {
+    if (photoFacesToo || !peoplePhotoList.empty()) {
         cv::CascadeClassifier haar(cascadeFolder + "/haarcascades/haarcascade_frontalface_alt2.xml");
         if (haar.empty()) {
             error = "cannot read the labelling cascades under " + cascadeFolder + " (opencv-data)";
             return false;
         }
-        for (const char* file : kPeoplePhotos) {
+        std::vector<std::string> people;
+        if (photoFacesToo)
+            people.assign(std::begin(kPeoplePhotos), std::end(kPeoplePhotos));
+        if (!peoplePhotoList.empty()) {
+            std::ifstream list(peoplePhotoList);
+            if (!list) {
+                error = "cannot read the list of photos of people " + peoplePhotoList;
+                return false;
+            }
+            for (std::string line; std::getline(list, line);) {
+                const auto first = line.find_first_not_of(" \t");
+                if (first == std::string::npos || line[first] == '#')
+                    continue;
+                people.push_back(line.substr(first, line.find_last_not_of(" \t\r") + 1 - first));
+            }
+        }
+        for (const std::string& file : people) {
             const cv::Mat grey = cv::imread(file, cv::IMREAD_GRAYSCALE);
             if (grey.empty()) {
-                error = std::string("cannot read ") + file + " (scribus-template, fotoxx-common)";
+                error = "cannot read " + file + " (install the packages setup.sh lists for the face trainer)";
                 return false;
             }
             for (const auto& crop : photoFaces(grey, haar, frontal)) {

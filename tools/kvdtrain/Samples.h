@@ -77,6 +77,9 @@ public:
     // Faces of packaged photos of people beside the LFW ones (set before
     // load()).
     bool photoFacesToo = false;
+    // Further photos of people, one installed path a line (set before
+    // load()); their faces are labelled as the built-in ones are.
+    std::string peoplePhotoList;
     // Positives turned and scaled a little more, or a fifth of them through
     // low-quality JPEG, as real photos differ from the LFW crops.
     bool widerJitter = false;
