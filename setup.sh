@@ -5,6 +5,8 @@
 #   ./setup.sh test         install what is missing, build, run every test (also under the sanitizers)
 #   ./setup.sh build        install what is missing and build
 #   ./setup.sh deps         only install the Debian packages
+#   ./setup.sh trainer-deps also install the further pictures the face
+#                           trainer can learn from (tools/kvdtrain's lists)
 #   ./setup.sh fuzz [target [seconds]]
 #                           build a fuzz target with clang, libFuzzer, ASan and
 #                           UBSan in build-fuzz/ and run it on a copy of its
@@ -75,11 +77,26 @@ PACKAGES=(
     plasma-workspace-wallpapers dde-account-faces python-matplotlib-data fonts-urw-base35
 )
 
+# Only for training the face detector by hand (tools/kvdtrain's
+# people-photos.txt and face-free-pictures.txt); the build and the tests
+# never need them.
+TRAINER_PACKAGES=(
+    argyll-doc cimg-doc gambas3-examples gem-doc gfxboot-themes gimp-help-en gramps hugin-data
+    imagemagick-6-doc kaddressbook kaffeine kodi-data kphotoalbum labelme-examples libdlib19.1 libgegl-doc
+    libjs-jquery-backstretch libjs-jquery-slides libjxl-testdata libvisp-doc macaulay2-common mate-user-admin
+    mrpt-common nip2 openboard-common openshot-qt-doc php-horde psychtoolbox-3-common puredata-doc pysiogame
+    python3-pattern qtbase5-examples renpy-doc ruby-rmagick-doc scratch simple-scan skanlite tdiary-theme
+    texlive-latex-extra-doc texlive-metapost-doc texlive-publishers-doc trackballs-data visp-images-data wand-doc
+    xsane-common
+)
+
 log() { printf '\033[1m==> %s\033[0m\n' "$*"; }
 
-install_deps() {
+install_deps() { install_packages "${PACKAGES[@]}"; }
+
+install_packages() {   # package...
     local missing=()
-    for package in "${PACKAGES[@]}"; do
+    for package in "$@"; do
         if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
             missing+=("$package")
         fi
@@ -260,11 +277,12 @@ main() {
     shift || true
     case "$command" in
         deps) install_deps ;;
+        trainer-deps) install_deps; install_packages "${TRAINER_PACKAGES[@]}" ;;
         build) install_deps; build ;;
         run) install_deps; run "$@" ;;
         test) trap print_stages EXIT; stage "packages" install_deps; run_tests ;;
         fuzz) install_deps; fuzz "$@" ;;
-        *) echo "usage: $0 run [args] | test | build | deps | fuzz [target [seconds]]" >&2; exit 2 ;;
+        *) echo "usage: $0 run [args] | test | build | deps | trainer-deps | fuzz [target [seconds]]" >&2; exit 2 ;;
     esac
 }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 
 namespace kvdtrain {
 
@@ -401,6 +402,24 @@ bool passesEdgeTest(const Window& window)
     return count >= 60;
 }
 
+namespace {
+
+bool readList(const std::string& path, std::vector<std::string>& files)
+{
+    std::ifstream list(path);
+    if (!list)
+        return false;
+    for (std::string line; std::getline(list, line);) {
+        const auto first = line.find_first_not_of(" \t");
+        if (first == std::string::npos || line[first] == '#')
+            continue;
+        files.push_back(line.substr(first, line.find_last_not_of(" \t\r") + 1 - first));
+    }
+    return true;
+}
+
+} // namespace
+
 bool Data::load(const std::string& imageFolder, const std::string& cascadeFolder, std::string& error)
 {
     // The teacher's findings must not depend on how many threads OpenCV takes.
@@ -423,16 +442,23 @@ bool Data::load(const std::string& imageFolder, const std::string& cascadeFolder
         error = "cannot read the teacher cascades under " + cascadeFolder + " (opencv-data)";
         return false;
     }
-    if (photoFacesToo) {
+    if (photoFacesToo || !peoplePhotoList.empty()) {
         cv::CascadeClassifier haar(cascadeFolder + "/haarcascades/haarcascade_frontalface_alt2.xml");
         if (haar.empty()) {
             error = "cannot read the labelling cascades under " + cascadeFolder + " (opencv-data)";
             return false;
         }
-        for (const char* file : kPeoplePhotos) {
+        std::vector<std::string> people;
+        if (photoFacesToo)
+            people.assign(std::begin(kPeoplePhotos), std::end(kPeoplePhotos));
+        if (!peoplePhotoList.empty() && !readList(peoplePhotoList, people)) {
+            error = "cannot read the list of photos of people " + peoplePhotoList;
+            return false;
+        }
+        for (const std::string& file : people) {
             const cv::Mat grey = cv::imread(file, cv::IMREAD_GRAYSCALE);
             if (grey.empty()) {
-                error = std::string("cannot read ") + file + " (scribus-template, fotoxx-common)";
+                error = "cannot read " + file + " (install the packages setup.sh lists for the face trainer)";
                 return false;
             }
             for (const auto& crop : photoFaces(grey, haar, frontal)) {
@@ -449,8 +475,18 @@ bool Data::load(const std::string& imageFolder, const std::string& cascadeFolder
     if (hardNegatives)
         for (const char* file : kMoreWallpapers)
             files.push_back(file);
-    for (const std::string& file : files) {
+    const std::size_t listed = files.size();
+    if (!negativePhotoList.empty() && !readList(negativePhotoList, files)) {
+        error = "cannot read the list of face-free pictures " + negativePhotoList;
+        return false;
+    }
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const std::string& file = files[i];
         const cv::Mat grey = cv::imread(file, cv::IMREAD_GRAYSCALE);
+        if (grey.empty() && i >= listed) {
+            error = "cannot read " + file + " (install the packages setup.sh lists for the face trainer)";
+            return false;
+        }
         if (grey.empty())
             continue;
         addLayers(negativeLayers, grey, frontal, profile, productPath, hardNegatives);
@@ -485,7 +521,16 @@ std::vector<Window> Data::positives(const ChannelLayout& layout, std::mt19937_64
     int attempts = 0;
     while (int(out.size()) < count && attempts < count * 20) {
         ++attempts;
-        const auto& crop = faces[std::size_t(rng() % faces.size())];
+        // With a share set, photo faces (kept after the LFW ones) are drawn
+        // that often however many there are.
+        const std::size_t lfwFaces = faces.size() - std::size_t(photoFaceTotal);
+        std::size_t pick = 0;
+        if (photoFaceShare > 0 && photoFaceTotal > 0)
+            pick = unit(rng) < photoFaceShare ? lfwFaces + std::size_t(rng() % std::uint64_t(photoFaceTotal))
+                                              : std::size_t(rng() % lfwFaces);
+        else
+            pick = std::size_t(rng() % faces.size());
+        const auto& crop = faces[pick];
         // Frontal faces are mirrored freely; a turned view keeps its side.
         const bool mirror = layout.group == 0 && rng() % 2;
         const double turn = widerJitter ? 8.0 : 6.0;

@@ -77,6 +77,15 @@ public:
     // Faces of packaged photos of people beside the LFW ones (set before
     // load()).
     bool photoFacesToo = false;
+    // Further photos of people, one installed path a line (set before
+    // load()); their faces are labelled as the built-in ones are.
+    std::string peoplePhotoList;
+    // Further face-free pictures to mine, one installed path a line (set
+    // before load()); faces the teacher cascades find in them are left out.
+    std::string negativePhotoList;
+    // The share of positives drawn from the photo faces; 0 draws every face
+    // alike.
+    double photoFaceShare = 0;
     // Positives turned and scaled a little more, or a fifth of them through
     // low-quality JPEG, as real photos differ from the LFW crops.
     bool widerJitter = false;

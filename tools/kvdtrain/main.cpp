@@ -5,7 +5,7 @@
 //   kvdtrain --work DIR --seed N [--threads N] [--model FILE] [--source FILE]
 //            [--images DIR] [--cascades DIR] [--quick] [--operating-keep SHARE]
 //            [--operating-false-alarms N] [--product-path] [--hard-negatives]
-//            [--photo-faces] [--wider-jitter] [--jpeg-positives]
+//            [--photo-faces] [--people-photos LIST] [--negative-photos LIST] [--photo-face-share S] [--wider-jitter] [--jpeg-positives]
 //   kvdtrain --validate FILE
 //
 // Resumable: each finished channel is kept in the work folder with the sums
@@ -43,6 +43,9 @@ struct Arguments {
     bool productPath = false;
     bool hardNegatives = false;
     bool photoFaces = false;
+    std::string peoplePhotos;
+    std::string negativePhotos;
+    double photoFaceShare = 0;
     bool widerJitter = false;
     bool jpegPositives = false;
 };
@@ -77,6 +80,12 @@ bool parse(int argc, char** argv, Arguments& a)
             a.hardNegatives = true;
         else if (key == "--photo-faces")
             a.photoFaces = true;
+        else if (key == "--people-photos")
+            a.peoplePhotos = value();
+        else if (key == "--negative-photos")
+            a.negativePhotos = value();
+        else if (key == "--photo-face-share")
+            a.photoFaceShare = std::atof(value().c_str());
         else if (key == "--wider-jitter")
             a.widerJitter = true;
         else if (key == "--jpeg-positives")
@@ -115,7 +124,7 @@ int main(int argc, char** argv)
     if (!parse(argc, argv, args)) {
         std::fprintf(stderr, "usage: kvdtrain --work DIR --seed N [--threads N] [--model FILE] [--source FILE] "
                              "[--images DIR] [--cascades DIR] [--quick] [--operating-keep SHARE] [--operating-false-alarms N] "
-                             "[--product-path] [--hard-negatives] [--photo-faces] [--wider-jitter] [--jpeg-positives] "
+                             "[--product-path] [--hard-negatives] [--photo-faces] [--people-photos LIST] [--negative-photos LIST] [--photo-face-share S] [--wider-jitter] [--jpeg-positives] "
                              "| --validate FILE\n");
         return 2;
     }
@@ -141,6 +150,9 @@ int main(int argc, char** argv)
         data.productPath = args.productPath;
         data.hardNegatives = args.hardNegatives;
         data.photoFacesToo = args.photoFaces;
+        data.peoplePhotoList = args.peoplePhotos;
+        data.negativePhotoList = args.negativePhotos;
+        data.photoFaceShare = args.photoFaceShare;
         data.widerJitter = args.widerJitter;
         data.jpegPositives = args.jpegPositives;
         if (!data.load(args.images, args.cascades, error)) {
