@@ -76,14 +76,6 @@ public:
     bool pictures = false;
 };
 
-QStringList childTexts(const QStandardItem* parent)
-{
-    QStringList texts;
-    for (int row = 0; parent && row < parent->rowCount(); ++row)
-        texts << parent->child(row)->text();
-    return texts;
-}
-
 class Trees : public TempHome {
 protected:
     void SetUp() override
