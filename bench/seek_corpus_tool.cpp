@@ -52,12 +52,6 @@ bool touch(const QString& path, std::int64_t mtime)
     return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
 }
 
-bool writeFile(const QString& path, const QByteArray& data)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
-}
-
 const char* const kWords[] = { "letter", "harbour", "invoice", "meadow", "receipt", "garden", "station", "winter",
     "copper", "lantern", "orchard", "quarry", "bridge", "ledger", "parcel", "window" };
 

@@ -82,6 +82,9 @@ public:
         for (size_t number = 1; number < offsets.size(); ++number) {
             if (offsets[number] < 0)
                 throw std::runtime_error("object number without an object");
+            // The table's offsets have ten digits; a longer one would shift every entry after it.
+            if (offsets[number] > 9999999999LL)
+                throw std::runtime_error("object beyond the cross-reference table's reach");
             std::snprintf(entry, sizeof entry, "%010lld 00000 n \n", offsets[number]);
             text(entry);
         }

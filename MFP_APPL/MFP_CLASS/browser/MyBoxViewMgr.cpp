@@ -68,8 +68,11 @@ public:
     {
         if (!canDropMimeData(data, action, row, column, parent))
             return false;
+        // Held here: a loop over the dereferenced call would read the list
+        // after the optional holding it is gone.
+        const std::optional<QList<Pasteboard::ImageFileItem>> items = Pasteboard::imageFiles(*data);
         QStringList paths;
-        for (const Pasteboard::ImageFileItem& item : *Pasteboard::imageFiles(*data))
+        for (const Pasteboard::ImageFileItem& item : *items)
             paths << item.path;
         return mManager->changeIndexRequired(paths, info(parent));
     }

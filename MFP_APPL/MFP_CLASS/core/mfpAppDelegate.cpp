@@ -238,7 +238,6 @@ void mfpAppDelegate::restoreMainWindowPosition(QWidget* window)
 
 void mfpAppDelegate::startPushScanLaunch()
 {
-    MFPGlobalRecord& g = gMFPGlobal;
     mSetMainMenuEnable(false);
     trace(QStringLiteral("disableMainMenu"));
     ShelfwrightWrapper::sharedShelfwrightWrapper().setPushScanMode(true);

@@ -71,8 +71,8 @@ bool isNetworkCardDrive()
 }
 
 // The tree jumps share the computer panel's date rules, whose sort kinds are the grid's.
-static_assert(DiskPanelRules::kDateOldest == mfpPicView::kSortDateAscending
-    && DiskPanelRules::kDateNewest == mfpPicView::kSortDateDescending);
+static_assert(int(DiskPanelRules::kDateOldest) == int(mfpPicView::kSortDateAscending)
+    && int(DiskPanelRules::kDateNewest) == int(mfpPicView::kSortDateDescending));
 
 } // namespace
 

@@ -30,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::memcpy(&header, data, sizeof header);
     std::memcpy(&info, data + sizeof header, sizeof info);
     std::size_t at = sizeof header + sizeof info;
-    const std::size_t nameLength = std::min<std::size_t>(data[at++], size - at);
+    const std::size_t lengthByte = data[at++];
+    const std::size_t nameLength = std::min(lengthByte, size - at);
     const std::string name(reinterpret_cast<const char*>(data + at), nameLength);
     at += nameLength;
     // The pixels exactly as long as the input left, so reading beyond them is caught.

@@ -301,7 +301,7 @@ TEST(SceneDetectionCopies, BlockAverageAndGammaTable)
 // take the huge-page allocation.
 TEST_F(SceneDetection, GammaCopyMapsEverySampleAndZeroesThePadding)
 {
-    for (const auto [width, height] : {std::pair {1, 3}, {2, 3}, {3, 3}, {5, 2}, {8, 2}, {11, 2}, {16, 2},
+    for (const auto& [width, height] : {std::pair {1, 3}, {2, 3}, {3, 3}, {5, 2}, {8, 2}, {11, 2}, {16, 2},
              {21, 2}, {1000, 800}}) {
         IDXDSDATA data {};
         data.width = width;

@@ -12,6 +12,7 @@
 #include "NavigationRows.h"
 #include "MFPIndexManager.h"
 #include "MFPPCInfoManager.h"
+#include "Pasteboard.h"
 #include "ScriptedAlerts.h"
 #include "ScriptedDialogs.h"
 #include "ShelfwrightWrapper.h"
@@ -19,6 +20,7 @@
 #include "UserCategoryManager.h"
 
 #include <QListWidget>
+#include <QMimeData>
 #include <QPushButton>
 
 #include <QDate>
@@ -73,14 +75,6 @@ public:
     std::int32_t filedCode = 0;
     bool pictures = false;
 };
-
-QStringList childTexts(const QStandardItem* parent)
-{
-    QStringList texts;
-    for (int row = 0; parent && row < parent->rowCount(); ++row)
-        texts << parent->child(row)->text();
-    return texts;
-}
 
 class Trees : public TempHome {
 protected:
@@ -173,13 +167,19 @@ TEST_F(Trees, MyBoxDropsFileUnderTheCategoryAndRefuseOtherRows)
     for (const Case& c : cases)
         EXPECT_EQ(MyBoxViewMgr::acceptsDropOn(c.row), c.accepted) << c.name;
 
-    const QString picture = path(QStringLiteral("p/a.jpg"));
+    // A name too long for a string kept inline, so a list read after it is
+    // freed shows under the address sanitizer.
+    const QString picture = path(QStringLiteral("p/a picture with a name longer than a short string keeps.jpg"));
     writeTestFile(picture, "a");
     ShelfwrightWrapper& index = ShelfwrightWrapper::sharedShelfwrightWrapper();
     // A preset category: Business Cards under Documents.
     const std::int32_t code = 2010000;
     ASSERT_EQ(index.easyChangeImage(picture, code), 0);
-    EXPECT_TRUE(myBox.changeIndexRequired({picture}, info(categories->child(count - 2))));
+    // Dropped on the Unclassified row as the pointer drops it.
+    QMimeData dropped;
+    Pasteboard::setImageFiles(dropped, {{0, picture, Pasteboard::kImageFileChecked}});
+    const QModelIndex unclassified = myBox.model().indexFromItem(categories->child(count - 2));
+    EXPECT_TRUE(myBox.model().dropMimeData(&dropped, Qt::MoveAction, -1, -1, unclassified));
     EXPECT_EQ(neighbours.filed, QStringList{picture});
     EXPECT_EQ(neighbours.filedCode, -1);
     neighbours.filed.clear();

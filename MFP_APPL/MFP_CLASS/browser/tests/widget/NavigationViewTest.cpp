@@ -241,7 +241,6 @@ TEST_F(Navigation, EditingANameEndsOnTheSameRowWithoutLineBreaks)
     view.show();
     manager.selectPath(path(QStringLiteral("h/Projects/Tessaro")));
     manager.model().waitForReads();
-    const QModelIndex row = view.selectionModel()->currentIndex();
     QStringList modes;
     QObject::connect(&view, &MFPTreeView::nameChangeMode, [&](bool on) { modes << (on ? "on" : "off"); });
     manager.menuCommand(MFPTreeView::kRenameTag);

@@ -307,8 +307,8 @@ TEST_F(EditorWindow, OnePdfPerPageTakesTheFreeNumbers)
                                "scan_NEW_0004.pdf" }));
     EXPECT_EQ(fileBytes(out + QStringLiteral("/scan_NEW_0001.pdf")), QByteArray("taken"));
     EXPECT_FALSE(editor().needsToSave());
-    for (const QString& name : { "scan_NEW_0002.pdf", "scan_NEW_0004.pdf" })
-        EXPECT_TRUE(qpdfCheckPasses(out + QLatin1Char('/') + name));
+    for (const char* name : { "scan_NEW_0002.pdf", "scan_NEW_0004.pdf" })
+        EXPECT_TRUE(qpdfCheckPasses(out + QLatin1Char('/') + QLatin1String(name)));
 }
 
 TEST_F(EditorWindow, ANameTakenBetweenChoosingAndWritingIsLeftAloneAndTheNextNumberTaken)

@@ -68,8 +68,8 @@ protected:
         TempHome::SetUp();
         dialogs = &ScriptedDialogs::install();
         alerts = &ScriptedAlerts::install();
+        // Value-initialised: every plain field starts at zero.
         record = std::make_unique<ScanActionInfo>();
-        std::memset(record.get(), 0, sizeof(ScanActionInfo));
         record->curAutoSaveID_Pict = 0;
         record->curAutoSaveID_Text = 2;
         record->jpegQuality = 1;
