@@ -10,6 +10,7 @@
 // libvips-tools) on the same 16-bit picture through the same tables, both
 // reading and writing uncompressed samples, one processor each.
 
+#include "BenchFineTune.h"
 #include "BenchPhoto.h"
 #include "BenchRounds.h"
 #include "BenchTiming.h"
@@ -179,16 +180,7 @@ int main(int argc, char** argv)
     CIBArray<unsigned short, 256> tone;
     CIBAdjustImage::MakeLookUpTable(30, 20, tone);
     std::vector<double> curves[3];
-    for (auto& curve : curves)
-        curve.resize(CIBRGBFineTune::kEntries);
-    RGBTuneParam tune{};
-    for (int i = 0; i < 4; ++i) {
-        tune.black[i] = 0;
-        tune.mid[i] = 128;
-        tune.white[i] = 255;
-    }
-    tune.contrast[3] = 30;
-    CIBRGBFineTune::makeRGBToneTBL(curves[0].data(), curves[1].data(), curves[2].data(), &tune);
+    makeBenchFineTuneCurves(curves);
     // The table walks in this process against a copy of the same picture;
     // against vips maplut at the end.
     compare("Table application (16-bit, 12 MP)",

@@ -7,6 +7,7 @@
 //
 //   tessaro-retouch-tables tone|cmyd|finetune WIDTH HEIGHT IN.raw OUT.raw
 
+#include "BenchFineTune.h"
 #include "CIBCorrectionRetouch.h"
 
 #include <algorithm>
@@ -107,18 +108,8 @@ int main(int argc, char** argv)
     if (kind == "tone")
         CIBAdjustImage::MakeLookUpTable(30, 20, tone);
     std::vector<double> curves[3];
-    if (kind == "finetune") {
-        for (auto& curve : curves)
-            curve.resize(CIBRGBFineTune::kEntries);
-        RGBTuneParam tune {};
-        for (int i = 0; i < 4; ++i) {
-            tune.black[i] = 0;
-            tune.mid[i] = 128;
-            tune.white[i] = 255;
-        }
-        tune.contrast[3] = 30;
-        CIBRGBFineTune::makeRGBToneTBL(curves[0].data(), curves[1].data(), curves[2].data(), &tune);
-    }
+    if (kind == "finetune")
+        makeBenchFineTuneCurves(curves);
     const int in = ::open(argv[4], O_RDONLY | O_CLOEXEC);
     const int out = ::open(argv[5], O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     bool ok = in >= 0 && out >= 0;

@@ -3,6 +3,7 @@
 // correction gives the whole picture in memory, whatever the picture's
 // height against the strip's.
 
+#include "BenchFineTune.h"
 #include "CIBCorrectionRetouch.h"
 #include "TempHome.h"
 
@@ -52,16 +53,7 @@ void correctWhole(const std::string& kind, CIBImageRAW8_8* source, CIBImageRAW8_
         cmyd.CorrectImg(source, destination);
     } else {
         std::vector<double> curves[3];
-        for (auto& curve : curves)
-            curve.resize(CIBRGBFineTune::kEntries);
-        RGBTuneParam tune {};
-        for (int i = 0; i < 4; ++i) {
-            tune.black[i] = 0;
-            tune.mid[i] = 128;
-            tune.white[i] = 255;
-        }
-        tune.contrast[3] = 30;
-        CIBRGBFineTune::makeRGBToneTBL(curves[0].data(), curves[1].data(), curves[2].data(), &tune);
+        makeBenchFineTuneCurves(curves);
         CIBRGBFineTune::adjustRGBFineTune(source, destination, curves[0].data(), curves[1].data(), curves[2].data());
     }
 }

@@ -258,17 +258,33 @@ struct CIBCam02Adaptation::Models {
     }
 };
 
-CIBCam02Adaptation::CIBCam02Adaptation(double whiteX, double whiteY, double whiteZ, double d)
+namespace {
+
+// The picture seen under its own white, adapted to the default viewing
+// conditions with the same degree of adaptation.
+CIBViewingConditions sourceConditions(double whiteX, double whiteY, double whiteZ, double d)
 {
     CIBViewingConditions source;
     source.d = d;
     source.whiteX = whiteX;
     source.whiteY = whiteY;
     source.whiteZ = whiteZ;
+    return source;
+}
+
+CIBViewingConditions targetConditions(double d)
+{
     CIBViewingConditions target;
     target.d = d;
+    return target;
+}
+
+} // namespace
+
+CIBCam02Adaptation::CIBCam02Adaptation(double whiteX, double whiteY, double whiteZ, double d)
+{
     try {
-        models = std::make_unique<Models>(source, target);
+        models = std::make_unique<Models>(sourceConditions(whiteX, whiteY, whiteZ, d), targetConditions(d));
     } catch (const CIBException&) {
         // Conditions the model cannot take: every colour stays as it was.
     }
@@ -310,13 +326,8 @@ void CIBCam02Adaptation::adapt(double& luma, double& cb, double& cr) const
 void CIECAM02(double whiteX, double whiteY, double whiteZ, double d, double& luma, double& cb, double& cr)
 {
     try {
-        CIBViewingConditions source;
-        source.d = d;
-        source.whiteX = whiteX;
-        source.whiteY = whiteY;
-        source.whiteZ = whiteZ;
-        CIBViewingConditions target;
-        target.d = d;
+        const CIBViewingConditions source = sourceConditions(whiteX, whiteY, whiteZ, d);
+        const CIBViewingConditions target = targetConditions(d);
         adaptThrough(modelFor(source), source, [&]() -> const Model& { return modelFor(target); }, target, luma,
             cb, cr);
     } catch (const CIBException&) {
