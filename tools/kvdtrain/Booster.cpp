@@ -119,15 +119,14 @@ void weightsOf(const Pool& pool, int sign, std::vector<double>& weights)
 // Lookup table of a feature from its weighted bin histograms, and the
 // boosting loss it reaches.
 template <int Bins>
-double fitTable(const double* positive, const double* negative, std::int8_t* table)
+double fitTable(const double* positive, const double* negative, std::int8_t* table, double epsilon, double shrinkage)
 {
-    constexpr double epsilon = 1e-5;
     double z = 0;
     for (int b = 0; b < Bins; ++b) {
         z += std::sqrt(positive[b] * negative[b]);
         if (table) {
             const double h = 0.5 * std::log((positive[b] + epsilon) / (negative[b] + epsilon));
-            table[b] = std::int8_t(std::clamp(std::lround(h * kScale), -127L, 127L));
+            table[b] = std::int8_t(std::clamp(std::lround(h * shrinkage * kScale), -127L, 127L));
         }
     }
     return z;
@@ -135,7 +134,7 @@ double fitTable(const double* positive, const double* negative, std::int8_t* tab
 
 template <int Bins, typename BinOf>
 double histogramLoss(const Pool& pos, const std::vector<double>& wp, const Pool& neg, const std::vector<double>& wn,
-    BinOf&& binOf, std::int8_t* table)
+    BinOf&& binOf, std::int8_t* table, double epsilon, double shrinkage)
 {
     double hp[Bins] = {};
     double hn[Bins] = {};
@@ -143,7 +142,7 @@ double histogramLoss(const Pool& pos, const std::vector<double>& wp, const Pool&
         hp[binOf(pos.samples[i])] += wp[i];
     for (std::size_t i = 0; i < neg.samples.size(); ++i)
         hn[binOf(neg.samples[i])] += wn[i];
-    return fitTable<Bins>(hp, hn, table);
+    return fitTable<Bins>(hp, hn, table, epsilon, shrinkage);
 }
 
 FD_RectFeature randomRect(std::mt19937_64& rng)
@@ -373,10 +372,10 @@ private:
         std::vector<double> loss(candidates.size());
         parallelFor(threads, int(candidates.size()), [&](int c) {
             const FD_LbpFeature& f = candidates[std::size_t(c)];
-            loss[std::size_t(c)] = histogramLoss<59>(pos, wp, neg, wn, [&](const Sample& s) { return lbpBin(s, f); }, nullptr);
+            loss[std::size_t(c)] = histogramLoss<59>(pos, wp, neg, wn, [&](const Sample& s) { return lbpBin(s, f); }, nullptr, plan.smoothing, plan.shrinkage);
         });
         FD_LbpFeature best = candidates[std::size_t(std::min_element(loss.begin(), loss.end()) - loss.begin())];
-        histogramLoss<59>(pos, wp, neg, wn, [&](const Sample& s) { return lbpBin(s, best); }, best.weights);
+        histogramLoss<59>(pos, wp, neg, wn, [&](const Sample& s) { return lbpBin(s, best); }, best.weights, plan.smoothing, plan.shrinkage);
         cascade.lbp.push_back(best);
         cascade.lbpThreshold.push_back(-32768);
         cascade.lbpCheck.push_back(false);
@@ -396,10 +395,10 @@ private:
         std::vector<double> loss(candidates.size());
         parallelFor(threads, int(candidates.size()), [&](int c) {
             const FD_RectFeature& f = candidates[std::size_t(c)];
-            loss[std::size_t(c)] = histogramLoss<16>(pos, wp, neg, wn, [&](const Sample& s) { return rectIndex(s, f); }, nullptr);
+            loss[std::size_t(c)] = histogramLoss<16>(pos, wp, neg, wn, [&](const Sample& s) { return rectIndex(s, f); }, nullptr, plan.smoothing, plan.shrinkage);
         });
         FD_RectFeature best = candidates[std::size_t(std::min_element(loss.begin(), loss.end()) - loss.begin())];
-        histogramLoss<16>(pos, wp, neg, wn, [&](const Sample& s) { return rectIndex(s, best); }, best.weights);
+        histogramLoss<16>(pos, wp, neg, wn, [&](const Sample& s) { return rectIndex(s, best); }, best.weights, plan.smoothing, plan.shrinkage);
         cascade.rect.push_back(best);
         cascade.rectThreshold.push_back(-32768);
         cascade.rectCheck.push_back(false);
@@ -569,14 +568,18 @@ TrainedChannel placeOperatingPoint(const TrainedChannel& raw, int index, const T
     // channel's scale. The thresholds then put the operating score at `op`.
     long long bias = 0;
     std::array<std::int16_t, 11> alarm{};
-    if (index == 2) {
-        std::copy(std::begin(kPinnedAlarm), std::end(kPinnedAlarm), alarm.begin());
-        bias = firstKeptSum(alarm) - op;
-    } else {
+    auto place = [&](long long at) {
+        bias = 0;
+        alarm = {};
+        if (index == 2) {
+            std::copy(std::begin(kPinnedAlarm), std::end(kPinnedAlarm), alarm.begin());
+            bias = firstKeptSum(alarm) - at;
+            return;
+        }
         if (index == 0 && !raw.rect.empty())
             bias = kPinnedRect.threshold - raw.rect[0].threshold;
-        const long long first = std::min(reject, op - 13) + bias;
-        const long long target = op + bias;
+        const long long first = std::min(reject, at - 13) + bias;
+        const long long target = at + bias;
         long long last = first + 10;
         auto fill = [&](long long top) {
             for (int k = 0; k < 11; ++k)
@@ -591,6 +594,16 @@ TrainedChannel placeOperatingPoint(const TrainedChannel& raw, int index, const T
             ++last;
         }
         fill(last);
+    };
+    place(op);
+    // Where that placement scores `operatingScore` becomes the operating point:
+    // every channel moves by the same step of its own scale.
+    if (plan.operatingScore != kOperatingScore) {
+        long long sum = alarm[0];
+        while (sum < 32767 && scoreOf(alarm, sum) < plan.operatingScore)
+            ++sum;
+        op = sum - bias;
+        place(op);
     }
     long long left = 0;
     const std::vector<long long> shifts = spreadBias(out.lbp, bias, left);

@@ -28,6 +28,13 @@ struct TrainingPlan {
                                     // score lower, photos it never saw higher
     int operatingFalseAlarms = 10;  // photo windows the cascade passes that may
                                     // reach the operating point
+    int operatingScore = 155;       // the score under that placement that becomes the
+                                    // operating point: every channel moves by the same
+                                    // step of its own scale
+    double smoothing = 1e-5;        // weight added to every bin of a lookup table's
+                                    // histograms: larger keeps a bin that only a few
+                                    // training faces fall into from deciding alone
+    double shrinkage = 1.0;         // share of each lookup table's confidence kept
 };
 
 // Runs `body(i)` for i in [0, count) on `threads` threads; every index writes

@@ -4,15 +4,18 @@
 //
 //   kvdtrain --work DIR --seed N [--threads N] [--model FILE] [--source FILE]
 //            [--images DIR] [--cascades DIR] [--quick] [--operating-keep SHARE]
-//            [--operating-false-alarms N] [--product-path] [--hard-negatives]
+//            [--operating-false-alarms N] [--operating-score S] [--product-path] [--hard-negatives]
 //            [--photo-faces] [--people-photos LIST] [--negative-photos LIST] [--photo-face-share S] [--wider-jitter] [--jpeg-positives]
+//            [--smoothing E] [--shrinkage S] [--negatives N] [--chunk-keep SHARE]
 //   kvdtrain --validate FILE
 //
 // Resumable: each finished channel is kept in the work folder with the sums
 // its operating point is placed from, and a rerun with the same seed
 // continues after it (the operating point can be placed anew without
 // training again). The result depends only on the seed
-// and the packaged inputs, not on the thread count.
+// and the packaged inputs, not on the thread count. A checkpoint knows its
+// seed but not the other training values: a run with other ones needs a
+// work folder of its own.
 
 #include "Booster.h"
 #include "ModelFile.h"
@@ -48,6 +51,11 @@ struct Arguments {
     double photoFaceShare = 0;
     bool widerJitter = false;
     bool jpegPositives = false;
+    int operatingScore = -1;
+    double smoothing = -1;
+    double shrinkage = -1;
+    int negatives = -1;
+    double chunkKeep = -1;
 };
 
 bool parse(int argc, char** argv, Arguments& a)
@@ -90,6 +98,16 @@ bool parse(int argc, char** argv, Arguments& a)
             a.widerJitter = true;
         else if (key == "--jpeg-positives")
             a.jpegPositives = true;
+        else if (key == "--operating-score")
+            a.operatingScore = std::atoi(value().c_str());
+        else if (key == "--smoothing")
+            a.smoothing = std::atof(value().c_str());
+        else if (key == "--shrinkage")
+            a.shrinkage = std::atof(value().c_str());
+        else if (key == "--chunk-keep")
+            a.chunkKeep = std::atof(value().c_str());
+        else if (key == "--negatives")
+            a.negatives = std::atoi(value().c_str());
         else if (key == "--margin")
             a.margin = std::atof(value().c_str());
         else if (key == "--operating-keep")
@@ -123,8 +141,8 @@ int main(int argc, char** argv)
     Arguments args;
     if (!parse(argc, argv, args)) {
         std::fprintf(stderr, "usage: kvdtrain --work DIR --seed N [--threads N] [--model FILE] [--source FILE] "
-                             "[--images DIR] [--cascades DIR] [--quick] [--operating-keep SHARE] [--operating-false-alarms N] "
-                             "[--product-path] [--hard-negatives] [--photo-faces] [--people-photos LIST] [--negative-photos LIST] [--photo-face-share S] [--wider-jitter] [--jpeg-positives] "
+                             "[--images DIR] [--cascades DIR] [--quick] [--operating-keep SHARE] [--operating-false-alarms N] [--operating-score S] "
+                             "[--product-path] [--hard-negatives] [--photo-faces] [--people-photos LIST] [--negative-photos LIST] [--photo-face-share S] [--wider-jitter] [--jpeg-positives] [--smoothing E] [--shrinkage S] [--negatives N] [--chunk-keep SHARE] "
                              "| --validate FILE\n");
         return 2;
     }
@@ -179,6 +197,16 @@ int main(int argc, char** argv)
         plan.operatingKeep = args.operatingKeep;
     if (args.operatingFalseAlarms >= 0)
         plan.operatingFalseAlarms = args.operatingFalseAlarms;
+    if (args.operatingScore > 0)
+        plan.operatingScore = args.operatingScore;
+    if (args.smoothing > 0)
+        plan.smoothing = args.smoothing;
+    if (args.shrinkage > 0)
+        plan.shrinkage = args.shrinkage;
+    if (args.negatives > 0)
+        plan.negatives = args.negatives;
+    if (args.chunkKeep > 0)
+        plan.chunkKeep = args.chunkKeep;
     kvdtrain::Model model;
     model.seed = args.seed;
     for (int index = 0; index < 15; ++index) {
