@@ -6,7 +6,7 @@
 //            [--images DIR] [--cascades DIR] [--quick] [--operating-keep SHARE]
 //            [--operating-false-alarms N] [--operating-score S] [--product-path] [--hard-negatives]
 //            [--photo-faces] [--people-photos LIST] [--negative-photos LIST] [--photo-face-share S] [--wider-jitter] [--jpeg-positives]
-//            [--smoothing E] [--shrinkage S] [--negatives N] [--chunk-keep SHARE]
+//            [--smoothing E] [--shrinkage S] [--negatives N] [--chunk-keep SHARE] [--margin M]
 //   kvdtrain --validate FILE
 //
 // Resumable: each finished channel is kept in the work folder with the sums
@@ -142,7 +142,7 @@ int main(int argc, char** argv)
     if (!parse(argc, argv, args)) {
         std::fprintf(stderr, "usage: kvdtrain --work DIR --seed N [--threads N] [--model FILE] [--source FILE] "
                              "[--images DIR] [--cascades DIR] [--quick] [--operating-keep SHARE] [--operating-false-alarms N] [--operating-score S] "
-                             "[--product-path] [--hard-negatives] [--photo-faces] [--people-photos LIST] [--negative-photos LIST] [--photo-face-share S] [--wider-jitter] [--jpeg-positives] [--smoothing E] [--shrinkage S] [--negatives N] [--chunk-keep SHARE] "
+                             "[--product-path] [--hard-negatives] [--photo-faces] [--people-photos LIST] [--negative-photos LIST] [--photo-face-share S] [--wider-jitter] [--jpeg-positives] [--smoothing E] [--shrinkage S] [--negatives N] [--chunk-keep SHARE] [--margin M] "
                              "| --validate FILE\n");
         return 2;
     }

@@ -293,7 +293,7 @@ TEST(HeldOutFaces, VectorAndPlainSearchesFindTheSameWindows)
     const Row rows[] = {
         {0, 0, 512, 512, 1, 0, true},
         {131, 17, 301, 262, 1, 0, true},
-        {150, 40, 173, 190, 2, 10, true},
+        {150, 40, 181, 190, 2, 10, true},
         {160, 60, 127, 140, 0, 0, true},
         {0, 300, 61, 45, 1, 0, false},
     };

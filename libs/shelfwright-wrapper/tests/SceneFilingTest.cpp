@@ -213,18 +213,16 @@ TEST_F(SceneFiling, RealFilesAreFiledByContent)
     ASSERT_TRUE(QDir().mkpath(folder));
     ASSERT_TRUE(sheet.save(folder + QStringLiteral("/scene-filing-set.png")));
 
-    // One miss among the photos with people: in faces-1 the detector keeps
-    // no face. Both face-free photos are filed with people: enlarged
-    // smoothly to the face image's size, the cat's fur and the cup's rim
-    // give a face turned 140 degrees (score 30 and 31, the threshold 30).
-    // Picking pixels instead filed them right but left twice as many false
-    // faces on the 130 face-free pictures of the validation set (6 against 3).
+    // One miss among the photos with people: the cameraman, his face half
+    // turned under his hat, scores under the kept faces. The cat's fur and
+    // the cup's rim, enlarged smoothly to the face image's size, no longer
+    // reach a kept face with the smoothed channels.
     const std::map<std::string, std::map<int, int>> expected {
         {"5 x 5 in page", {{2090000, 1}}},
         {"PDF", {{2040000, 1}}},
         {"card", {{2010000, 3}}},
         {"photo with people", {{1010000, 9}, {1090000, 1}}},
-        {"photo without people", {{1010000, 2}}},
+        {"photo without people", {{1090000, 2}}},
         {"postcard", {{2020000, 3}}},
         {"text page", {{2030000, 6}}},
     };

@@ -25,11 +25,11 @@ constexpr std::int64_t kColourDocument = 0;
 constexpr std::int64_t kColourPhoto = 1;
 constexpr std::int64_t kAutomaticSize = 0;
 
-// The portrait of matplotlib's sample data (no face the face detector's
-// trainer saw), cut to 2 : 3 and stated as 4 x 6 inches.
+// The astronaut of python3-skimage (no face the face detector's trainer
+// saw), cut to 2 : 3 and stated as 4 x 6 inches.
 QImage portrait()
 {
-    const QImage photo(QStringLiteral("/usr/share/matplotlib/mpl-data/sample_data/grace_hopper.jpg"));
+    const QImage photo(QStringLiteral("/usr/lib/python3/dist-packages/skimage/data/astronaut.png"));
     if (photo.isNull())
         return {};
     const int width = photo.height() * 2 / 3;

@@ -56,13 +56,16 @@ protected:
 
 TEST_F(FilingByContent, APortraitIsFiledWithPeople)
 {
-    // A photo of a person (python-matplotlib-data) as a JPEG without Exif:
-    // the recogniser judges it a photo and the face stage keeps a face. The
-    // shipped channels keep a small one on her cheek, not her whole face
-    // (docs/face-detector.md); SceneFacesTest checks a kept face's place.
-    EXPECT_EQ(classified(copied(QStringLiteral("/usr/share/matplotlib/mpl-data/sample_data/grace_hopper.jpg"),
-                  QStringLiteral("portrait.jpg"))),
-        1010000);
+    // A photo of a person the face detector's trainer never saw
+    // (python3-skimage's astronaut) as a JPEG without Exif: the recogniser
+    // judges it a photo and the face stage keeps her face (SceneFacesTest
+    // checks its place).
+    const QImage photo(QStringLiteral("/usr/lib/python3/dist-packages/skimage/data/astronaut.png"));
+    ASSERT_FALSE(photo.isNull());
+    const QString file = path(QStringLiteral("pictures/portrait.jpg"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(file).path()));
+    ASSERT_TRUE(photo.save(file, "JPEG", 90));
+    EXPECT_EQ(classified(file), 1010000);
 }
 
 TEST_F(FilingByContent, AFaceFreeLandscapeIsFiledWithoutPeople)
