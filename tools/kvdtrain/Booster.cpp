@@ -598,9 +598,11 @@ TrainedChannel placeOperatingPoint(const TrainedChannel& raw, int index, const T
     place(op);
     // Where that placement scores `operatingScore` becomes the operating point:
     // every channel moves by the same step of its own scale.
-    if (plan.operatingScore != kOperatingScore) {
+    const int ownScore = plan.channelScores[std::size_t(index)];
+    const int operatingScore = ownScore > 0 ? ownScore : plan.operatingScore;
+    if (operatingScore != kOperatingScore) {
         long long sum = alarm[0];
-        while (sum < 32767 && scoreOf(alarm, sum) < plan.operatingScore)
+        while (sum < 32767 && scoreOf(alarm, sum) < operatingScore)
             ++sum;
         op = sum - bias;
         place(op);

@@ -7,6 +7,7 @@
 #include "ModelFile.h"
 #include "Samples.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -31,6 +32,7 @@ struct TrainingPlan {
     int operatingScore = 155;       // the score under that placement that becomes the
                                     // operating point: every channel moves by the same
                                     // step of its own scale
+    std::array<int, 15> channelScores {}; // when set, a channel's own operating score
     double smoothing = 1e-5;        // weight added to every bin of a lookup table's
                                     // histograms: larger keeps a bin that only a few
                                     // training faces fall into from deciding alone

@@ -511,6 +511,82 @@ bool Data::load(const std::string& imageFolder, const std::string& cascadeFolder
     return true;
 }
 
+namespace {
+
+// The darkest 3 x 3 spot of a crop's rectangle: an eye, in the band the LFW
+// crops hold their eyes in.
+std::pair<double, double> darkestSpot(const std::array<float, 625>& crop, int x0, int x1, int y0, int y1)
+{
+    double best = 1e9;
+    std::pair<double, double> at {(x0 + x1) / 2.0, (y0 + y1) / 2.0};
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) {
+            double sum = 0;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    sum += crop[std::size_t((y + dy) * 25 + x + dx)];
+            if (sum < best) {
+                best = sum;
+                at = {x + 0.5, y + 0.5};
+            }
+        }
+    return at;
+}
+
+// A pair of glasses drawn over a crop's eyes: two rims, the bridge and the
+// temples, sometimes light metal, sometimes with tinted lenses.
+std::array<float, 625> withGlasses(const std::array<float, 625>& crop, std::mt19937_64& rng)
+{
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    auto between = [&](double low, double high) { return low + (high - low) * unit(rng); };
+    auto left = darkestSpot(crop, 4, 9, 6, 10);
+    auto right = darkestSpot(crop, 13, 18, 6, 10);
+    // Eyes that are not level or too close or far apart were not eyes.
+    if (std::abs(left.second - right.second) > 2.0 || right.first - left.first < 6.5
+        || right.first - left.first > 11.5) {
+        left = {6.5, 8.5};
+        right = {15.5, 8.5};
+    }
+    const double rx = between(2.5, 3.6);
+    const double ry = rx * between(0.6, 0.9);
+    const double thickness = between(0.5, 1.2);
+    const bool metal = unit(rng) < 0.25;
+    const double frame = metal ? between(0.55, 0.85) : between(0.0, 0.2);
+    const double tint = unit(rng) < 0.3 ? between(0.45, 0.9) : 1.0;
+    const double lift = between(-0.5, 0.5);
+    std::array<float, 625> out = crop;
+    for (int y = 0; y < 25; ++y) {
+        for (int x = 0; x < 25; ++x) {
+            const double px = x + 0.5;
+            const double py = y + 0.5;
+            double cover = 0;
+            bool inside = false;
+            for (const auto& eye : {left, right}) {
+                const double dx = (px - eye.first) / rx;
+                const double dy = (py - eye.second - lift) / ry;
+                const double d = std::sqrt(dx * dx + dy * dy);
+                inside = inside || d < 1.0;
+                const double ring = thickness / 2 + 0.5 - std::abs(d - 1.0) * std::min(rx, ry);
+                cover = std::max(cover, std::clamp(ring, 0.0, 1.0));
+            }
+            // Bridge between the rims, temples out to the crop's sides.
+            const double rimY = (left.second + right.second) / 2 + lift - ry * 0.3;
+            const double barCover = std::clamp(thickness / 2 + 0.5 - std::abs(py - rimY), 0.0, 1.0);
+            const bool onBridge = px > left.first + rx * 0.9 && px < right.first - rx * 0.9;
+            const bool onTemple = px < left.first - rx * 0.95 || px > right.first + rx * 0.95;
+            if (onBridge || onTemple)
+                cover = std::max(cover, barCover * (onTemple ? 0.7 : 1.0));
+            double value = out[std::size_t(y * 25 + x)];
+            if (inside)
+                value *= tint;
+            out[std::size_t(y * 25 + x)] = float(cover * frame + (1 - cover) * value);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
 std::vector<Window> Data::positives(const ChannelLayout& layout, std::mt19937_64& rng, int count) const
 {
     const Warp& warp = layout.group == 0 ? kFrontal : layout.group == 1 ? kHalfProfile : kProfile;
@@ -530,7 +606,11 @@ std::vector<Window> Data::positives(const ChannelLayout& layout, std::mt19937_64
                                               : std::size_t(rng() % lfwFaces);
         else
             pick = std::size_t(rng() % faces.size());
-        const auto& crop = faces[pick];
+        std::array<float, 625> dressed;
+        const bool glasses = glassesShare > 0 && unit(rng) < glassesShare;
+        if (glasses)
+            dressed = withGlasses(faces[pick], rng);
+        const auto& crop = glasses ? dressed : faces[pick];
         // Frontal faces are mirrored freely; a turned view keeps its side.
         const bool mirror = layout.group == 0 && rng() % 2;
         const double turn = widerJitter ? 8.0 : 6.0;

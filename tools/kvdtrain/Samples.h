@@ -90,6 +90,9 @@ public:
     // low-quality JPEG, as real photos differ from the LFW crops.
     bool widerJitter = false;
     bool jpegPositives = false;
+    // The share of positives given drawn glasses: the LFW crops have few,
+    // and faces behind frames were the ones most often missed.
+    double glassesShare = 0;
 
     std::vector<Window> positives(const ChannelLayout& layout, std::mt19937_64& rng, int count) const;
 

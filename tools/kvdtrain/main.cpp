@@ -6,6 +6,7 @@
 //            [--images DIR] [--cascades DIR] [--quick] [--operating-keep SHARE]
 //            [--operating-false-alarms N] [--operating-score S] [--product-path] [--hard-negatives]
 //            [--photo-faces] [--people-photos LIST] [--negative-photos LIST] [--photo-face-share S] [--wider-jitter] [--jpeg-positives]
+//            [--glasses SHARE] [--positives N] [--channel-scores S,S,...]
 //            [--smoothing E] [--shrinkage S] [--negatives N] [--chunk-keep SHARE] [--margin M]
 //   kvdtrain --validate FILE
 //
@@ -51,6 +52,9 @@ struct Arguments {
     double photoFaceShare = 0;
     bool widerJitter = false;
     bool jpegPositives = false;
+    double glassesShare = 0;
+    int positives = 0;
+    std::array<int, 15> channelScores {};
     int operatingScore = -1;
     double smoothing = -1;
     double shrinkage = -1;
@@ -98,6 +102,21 @@ bool parse(int argc, char** argv, Arguments& a)
             a.widerJitter = true;
         else if (key == "--jpeg-positives")
             a.jpegPositives = true;
+        else if (key == "--channel-scores") {
+            // One score a channel, in the stock order; 0 keeps the common one.
+            const std::string list = value();
+            std::size_t at = 0;
+            for (int& score : a.channelScores) {
+                score = std::atoi(list.c_str() + at);
+                at = list.find(',', at);
+                if (at == std::string::npos)
+                    break;
+                ++at;
+            }
+        } else if (key == "--positives")
+            a.positives = std::atoi(value().c_str());
+        else if (key == "--glasses")
+            a.glassesShare = std::atof(value().c_str());
         else if (key == "--operating-score")
             a.operatingScore = std::atoi(value().c_str());
         else if (key == "--smoothing")
@@ -142,7 +161,8 @@ int main(int argc, char** argv)
     if (!parse(argc, argv, args)) {
         std::fprintf(stderr, "usage: kvdtrain --work DIR --seed N [--threads N] [--model FILE] [--source FILE] "
                              "[--images DIR] [--cascades DIR] [--quick] [--operating-keep SHARE] [--operating-false-alarms N] [--operating-score S] "
-                             "[--product-path] [--hard-negatives] [--photo-faces] [--people-photos LIST] [--negative-photos LIST] [--photo-face-share S] [--wider-jitter] [--jpeg-positives] [--smoothing E] [--shrinkage S] [--negatives N] [--chunk-keep SHARE] [--margin M] "
+                             "[--product-path] [--hard-negatives] [--photo-faces] [--people-photos LIST] [--negative-photos LIST] [--photo-face-share S] [--wider-jitter] [--jpeg-positives] "
+                             "[--glasses SHARE] [--positives N] [--channel-scores S,S,...] [--smoothing E] [--shrinkage S] [--negatives N] [--chunk-keep SHARE] [--margin M] "
                              "| --validate FILE\n");
         return 2;
     }
@@ -173,6 +193,7 @@ int main(int argc, char** argv)
         data.photoFaceShare = args.photoFaceShare;
         data.widerJitter = args.widerJitter;
         data.jpegPositives = args.jpegPositives;
+        data.glassesShare = args.glassesShare;
         if (!data.load(args.images, args.cascades, error)) {
             std::fprintf(stderr, "kvdtrain: %s\n", error.c_str());
             return false;
@@ -205,6 +226,9 @@ int main(int argc, char** argv)
         plan.shrinkage = args.shrinkage;
     if (args.negatives > 0)
         plan.negatives = args.negatives;
+    if (args.positives > 0)
+        plan.positives = args.positives;
+    plan.channelScores = args.channelScores;
     if (args.chunkKeep > 0)
         plan.chunkKeep = args.chunkKeep;
     kvdtrain::Model model;
